@@ -10,6 +10,7 @@
 
 #include "cli/analysisoutput.h"
 #include "cli/sensitivityoutput.h"
+#include "cli/statisticoutput.h"
 #include "controller/core/outputfile.h"
 #include "controller/core/summarytable.h"
 
@@ -85,6 +86,8 @@ nlohmann::json outcomeJson(const RunOutcome& o) {
     }
     if (o.provenance) result["provenance"] = provenanceJson(*o.provenance);
     if (o.inputs) result["inputs"] = inputsJson(*o.inputs);
+    if (!o.inputNames.empty()) result["inputNames"] = inputNamesJson(o.inputNames);
+    if (o.statisticCells) result["statisticCells"] = statisticCellsJson(*o.statisticCells);
     if (o.univariate) result["univariate"] = univariateJson(*o.univariate);
     if (o.minimum) {
         json point = json::array();

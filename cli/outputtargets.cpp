@@ -14,7 +14,7 @@ std::vector<std::string> outputTargets(const RunOptions& options) {
         } else if (options.analysis.univariate) {
             targets.push_back(dir + "univariate.csv");
         } else if (!options.settings.optimization || !options.settings.optimizationByRun) {
-            for (const char* name : {"inputs.csv", "outputs.csv", "summary.csv", "provenance.csv"})
+            for (const char* name : {"inputs.csv", "outputs.csv", "summary.csv", "provenance.csv", "statistic-cells.csv"})
                 targets.push_back(dir + name);
             if (options.sensitivity.method) targets.push_back(dir + "sensitivity.csv");
             if (options.costEffectiveness.enabled())

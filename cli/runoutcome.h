@@ -11,9 +11,11 @@
 #include "cli/partialrun.h"
 #include "cli/provenance.h"
 #include "controller/core/conditions.h"
+#include "controller/core/inputnames.h"
 #include "controller/core/resultstate.h"
 #include "controller/core/saveresults.h"
 #include "controller/core/sensitivity.h"
+#include "controller/core/statisticcells.h"
 #include "controller/core/univariate.h"
 
 namespace quorix::cli {
@@ -50,6 +52,10 @@ struct RunOutcome {
     std::optional<controller::SensitivityTable> sensitivity;  // --sensitivity
     std::optional<CeOutcome> costEffectiveness;  // --strategy
     std::optional<Provenance> provenance;  // seed, generator, workbook, date, elapsed time
+    // The columns of inputs.csv: cell, distribution and label, unique (with --csv or --json).
+    std::vector<controller::InputName> inputNames;
+    // The workbook's statistic cells after a complete simulation.
+    std::optional<std::vector<controller::StatisticCell>> statisticCells;
     int exitCode = 0;
 };
 

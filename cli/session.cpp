@@ -16,8 +16,10 @@
 #include "cli/minimumtext.h"
 #include "cli/sensitivityoutput.h"
 #include "cli/sensitivitysession.h"
+#include "cli/statisticoutput.h"
 #include "cli/summarytext.h"
 #include "cli/unknownfunctioncheck.h"
+#include "cli/workbookreadings.h"
 #include "controller/core/controllerwindow.h"
 #include "controller/core/datadir.h"
 #include "controller/core/minimisercells.h"
@@ -121,7 +123,10 @@ void saveCsv(const RunOptions& options, controller::RunController& controller, R
     const std::string dir = withSlash(options.csvDir);
     try {
         std::filesystem::create_directories(dir);
-        controller::saveRunResults(controller, {dir + "inputs.csv", dir + "outputs.csv", dir + "summary.csv"},
+        std::vector<std::string> inputNames;
+        for (const auto& input : outcome.inputNames) inputNames.push_back(input.name);
+        controller::saveRunResults(controller,
+                                   {dir + "inputs.csv", dir + "outputs.csv", dir + "summary.csv", std::move(inputNames)},
                                    options.overwrite ? controller::Overwrite::allow : controller::Overwrite::refuse);
         if (outcome.partial) {
             const std::string note = partialRunNote(*outcome.partial);
@@ -130,6 +135,9 @@ void saveCsv(const RunOptions& options, controller::RunController& controller, R
         if (outcome.provenance)
             saveProvenanceCsv(dir + "provenance.csv", *outcome.provenance,
                               options.overwrite ? controller::Overwrite::allow : controller::Overwrite::refuse);
+        if (outcome.statisticCells)
+            saveStatisticCellsCsv(dir + "statistic-cells.csv", *outcome.statisticCells,
+                                  options.overwrite ? controller::Overwrite::allow : controller::Overwrite::refuse);
     } catch (const controller::EFileExists& e) {
         io.err << "Not saved: " << e.path() << " already exists (use --overwrite to replace it)" << std::endl;
         outcome.exitCode = kExitFailure;
@@ -254,6 +262,10 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
                 if (controller.haveResults()) {
                     outcome.summaries = controller::runSummaries(controller, settings.confidencePercent);
                     outcome.failedOutputs = failedOutputs(controller.runResults());
+                    if (!options.csvDir.empty() || !options.jsonFile.empty())
+                        readInputNames(controller, automation, outcome, say);
+                    // A cancelled run never reached the last iteration, where they are set.
+                    if (!outcome.partial && !outcome.interrupted) readStatisticCells(automation, outcome, say);
                 }
                 outcome.exitCode =
                     decideExitCode(outcome, called, controller.haveResults() || outcome.univariate.has_value());
@@ -304,6 +316,8 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
                                   outcome.runs, outcome.confidencePercent, outcome.decimals);
             if (!outcome.failedOutputs.empty())
                 io.out << "\n" << failedOutputsText(outcome.failedOutputs, outcome.summaries.size() > 1);
+            if (outcome.statisticCells && !outcome.statisticCells->empty())
+                io.out << "\n" << statisticCellsText(*outcome.statisticCells, outcome.runs, outcome.decimals);
         }
         if (outcome.minimum) {
             if (!outcome.summaries.empty()) io.out << '\n';

@@ -33,13 +33,18 @@ private:
 };
 
 template <class Record>
-void saveTable(const std::string& path, std::span<const Record> records, RowIndex index, Overwrite overwrite) {
+void saveTable(const std::string& path, std::span<const Record> records, RowIndex index, Overwrite overwrite,
+               std::span<const std::string> headings = {}) {
     if (records.empty()) throw std::invalid_argument("There are no results to save");
-    const auto& names = records.front().varnames;
+    const auto& varnames = records.front().varnames;
     for (const auto& r : records) {
-        if (r.varnames != names)
+        if (r.varnames != varnames)
             throw std::invalid_argument("The runs do not hold the same variables; they cannot share one table");
     }
+    if (!headings.empty() && headings.size() != varnames.size())
+        throw std::invalid_argument("There are " + std::to_string(headings.size()) + " column headings for " +
+                                    std::to_string(varnames.size()) + " variables");
+    const std::span<const std::string> names = headings.empty() ? std::span<const std::string>(varnames) : headings;
     const bool runColumn = index == RowIndex::iteration && records.size() > 1;
     CsvWriter csv(path, overwrite);
     std::vector<std::string> fields;
@@ -86,8 +91,8 @@ std::string csvField(const std::string& raw) {
 }
 
 void saveTableCsv(const std::string& path, std::span<const shared::TResultRec> records, RowIndex index,
-                  Overwrite overwrite) {
-    saveTable(path, records, index, overwrite);
+                  Overwrite overwrite, std::span<const std::string> headings) {
+    saveTable(path, records, index, overwrite, headings);
 }
 
 void saveTableCsv(const std::string& path, std::span<const shared::TResultplusRec> records, RowIndex index,

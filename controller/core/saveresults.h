@@ -36,8 +36,10 @@ enum class RowIndex {
 };
 
 // One block per run (or one block of run outputs), written as one table.
+// `headings`, when given, head the columns instead of the records' names
+// (one per variable).
 void saveTableCsv(const std::string& path, std::span<const shared::TResultRec> records, RowIndex index,
-                  Overwrite overwrite = Overwrite::refuse);
+                  Overwrite overwrite = Overwrite::refuse, std::span<const std::string> headings = {});
 void saveTableCsv(const std::string& path, std::span<const shared::TResultplusRec> records, RowIndex index,
                   Overwrite overwrite = Overwrite::refuse);
 

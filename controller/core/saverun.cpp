@@ -19,7 +19,8 @@ void saveRunResults(RunController& controller, const SaveChoice& choice, Overwri
     if (!controller.haveResults()) throw std::logic_error("The last run left no results to save");
     if (!choice.inputs.empty()) {
         const auto& inputs = controller.runInputs();
-        saveTableCsv(choice.inputs, std::span<const shared::TResultRec>(inputs), RowIndex::iteration, overwrite);
+        saveTableCsv(choice.inputs, std::span<const shared::TResultRec>(inputs), RowIndex::iteration, overwrite,
+                     choice.inputNames);
     }
     const auto& records = controller.runResults();
     if (!choice.outputs.empty()) {

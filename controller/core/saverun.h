@@ -2,6 +2,7 @@
 // Saving the results of the controller's last run: the three files a user
 // can ask for, each written only when its name is given.
 #include <string>
+#include <vector>
 
 #include "controller/core/runcontroller.h"
 #include "controller/core/saveresults.h"
@@ -12,6 +13,7 @@ struct SaveChoice {
     std::string inputs;   // every run's sampled inputs
     std::string outputs;  // every result record
     std::string summary;  // the statistics of every result record
+    std::vector<std::string> inputNames {};  // headings of the inputs' columns; empty: the add-in's names
 };
 
 // Throws std::logic_error when the last run left no results, EFileExists for
