@@ -79,6 +79,13 @@ TEST_P(QuorixRunBatch, EndsWithItsExitCodeAndTexts) {
 const char* const kSometimesFails =
     "[Sheet1]\nA1 =QxUniform(0,1)\nB1 =QxOutput(\"Ratio\",IF(A1<0.25,1/0,A1))\nB2 =QxOutput(\"Fine\",A1)\n";
 
+// Labels to the left, above and none; two draws in one cell; statistic
+// cells over the output, one labelled.
+const char* const kLabelled =
+    "[Sheet1]\nA1 Drug cost\nB1 =QxNormal(10,2)\nA2 Visits\nB2 =QxPoisson(3)+QxPoisson(3)\n"
+    "C1 Mean total\nC2 =QxMean(D1)\nD1 =QxOutput(\"Total\",B1*B2+E3)\nE1 =QxPercentile(D1,90)\n"
+    "E3 =QxUniform(0,1)\n[Notes]\nA1 text\n";
+
 const char* const kMisspelt = "[Sheet1]\nA1 =QxNormall(10,2)\nB1 =QxOutput(\"X\",A1*2)\nC1 =SUM(1,2)\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,6 +153,47 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(ran.err.find("Iteration 2:"), std::string::npos) << ran.err;
                        // The JSON keeps every line.
                        EXPECT_EQ(nlohmann::json::parse(slurp(dir + "/r.json"))["errors"].size(), 200u);
+                   }},
+        BatchCase {"InputsAreNamedByCellDistributionAndLabelAndStatisticCellsAreRead", kLabelled,
+                   "-n 300 -r 2 --seed 4 --csv {dir}/csv --json {dir}/r.json", "", 0,
+                   {"Statistic cells after the last run (2 of 2)\nCell         Label  ", "\n'Sheet1'!C2  Mean total  "},
+                   {},
+                   [](const Ran& ran, const std::string& dir) {
+                       const std::string header = slurp(dir + "/csv/inputs.csv").substr(0, 200);
+                       EXPECT_EQ(header.rfind("Run,Iteration,\"[model.xlsx]Sheet1:B1, Normal (Drug cost)\","
+                                              "\"[model.xlsx]Sheet1:B2, Poisson (Visits)\","
+                                              "\"[model.xlsx]Sheet1:B2, Poisson (Visits) #2\","
+                                              "\"[model.xlsx]Sheet1:E3, Uniform\"\n", 0),
+                                 0u)
+                           << header;
+                       const auto json = nlohmann::json::parse(slurp(dir + "/r.json"));
+                       const auto& inputs = json["inputNames"];
+                       ASSERT_EQ(inputs.size(), 4u) << json.dump(1);
+                       EXPECT_EQ(inputs[2], nlohmann::json({{"name", "[model.xlsx]Sheet1:B2, Poisson (Visits) #2"},
+                                                            {"site", "[model.xlsx]Sheet1:B2"},
+                                                            {"distribution", "Poisson"},
+                                                            {"label", "Visits"}}));
+                       EXPECT_TRUE(inputs[3]["label"].is_null());
+                       // The workbook's QxMean is the summary's mean of the last run.
+                       const auto& cells = json["statisticCells"];
+                       ASSERT_EQ(cells.size(), 2u) << json.dump(1);
+                       EXPECT_EQ(cells[0]["cell"], "'Sheet1'!E1");
+                       EXPECT_TRUE(cells[0]["label"].is_null());
+                       EXPECT_EQ(cells[1]["cell"], "'Sheet1'!C2");
+                       EXPECT_EQ(cells[1]["label"], "Mean total");
+                       EXPECT_EQ(cells[1]["formula"], "=QxMean(D1)");
+                       const double mean = json["summary"][1]["variables"][0]["mean"];
+                       EXPECT_NEAR(cells[1]["value"].get<double>(), mean, 1e-9 * std::abs(mean));
+                       EXPECT_NE(cells[1]["value"], json["summary"][0]["variables"][0]["mean"]);
+                       // The 90th percentile lies between the last run's median and high.
+                       EXPECT_GT(cells[0]["value"].get<double>(), json["summary"][1]["variables"][0]["median"].get<double>());
+                       EXPECT_LE(cells[0]["value"].get<double>(), json["summary"][1]["variables"][0]["high"].get<double>());
+                       const std::string csv = slurp(dir + "/csv/statistic-cells.csv");
+                       EXPECT_EQ(csv.rfind("Cell,Label,Formula,Value\n'Sheet1'!E1,,\"=QxPercentile(D1,90)\",", 0), 0u)
+                           << csv;
+                       EXPECT_NE(csv.find("\n'Sheet1'!C2,Mean total,=QxMean(D1)," + cells[1]["value"].dump()), std::string::npos)
+                           << csv;
+                       EXPECT_NE(ran.out.find("'Sheet1'!E1              "), std::string::npos) << ran.out;
                    }},
         BatchCase {"AnExistingJsonFileIsRefusedBeforeTheRun", kSometimesFails, "-n 50 -q --json {dir}/run.json",
                    "run.json", 2, {}, {"run.json already exists"},

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -193,6 +194,62 @@ TEST_F(QuorixRunEndToEnd, TerminatedRunKeepsItsCompletedIterationsMarkedAsPartia
         EXPECT_EQ(slurp(csv + name).rfind("# " + note + "\n", 0), 0u) << name;
     const std::string outputs = slurp(csv + "/outputs.csv");
     EXPECT_EQ(std::count(outputs.begin(), outputs.end(), '\n'), k + 2) << outputs.substr(0, 200);
+}
+
+TEST_F(QuorixRunEndToEnd, CancelledMultipleRunKeepsItsCompletedRunsMarkedAsPartial) {
+    const auto model = workbook("runs", "[Sheet1]\nA1 =QxOutput(\"X\",QxNormal(0,1))\nB1 =QxMean(A1)\n");
+    const std::string program = binaryDir() + "/quorix-run", err = dir.file("err.txt"), out = dir.file("out.txt");
+    const std::string dataDir = dir.path(), csv = dir.file("csv"), json = dir.file("run.json");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::freopen(out.c_str(), "w", stdout);
+        std::freopen(err.c_str(), "w", stderr);
+        execl(program.c_str(), program.c_str(), model.c_str(), "-n", "20000", "-r", "3", "--data-dir", dataDir.c_str(),
+              "--csv", csv.c_str(), "--json", json.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Cancelled as soon as the second run starts: the first is complete, the
+    // second has thousands of iterations to go.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (slurp(err).find("Run 2/3: iteration") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << slurp(err);
+    EXPECT_EQ(WEXITSTATUS(status), 130) << slurp(err);
+
+    const auto result = nlohmann::json::parse(slurp(json));
+    ASSERT_TRUE(result["partial"].is_object()) << result.dump(1);
+    const int runs = result["partial"]["completedRuns"];
+    EXPECT_GE(runs, 1);
+    EXPECT_LT(runs, 3);
+    EXPECT_EQ(result["partial"]["requestedRuns"], 3);
+    EXPECT_EQ(result["partial"]["completedIterations"], 20000);  // the kept runs are whole
+    EXPECT_EQ(result["runs"], runs);
+    EXPECT_EQ(result["summary"].size(), std::size_t(runs));
+    const std::string note =
+        "Cancelled run: partial results of " + std::to_string(runs) + " of 3 runs (20000 iterations each)";
+    EXPECT_EQ(result["partial"]["note"], note);
+    // The workbook's statistics are set at a run's last iteration: a
+    // cancelled run does not report them.
+    EXPECT_FALSE(result.contains("statisticCells"));
+    EXPECT_FALSE(std::filesystem::exists(csv + "/statistic-cells.csv"));
+
+    const std::string text = slurp(out);
+    EXPECT_EQ(text.rfind(note + "\n", 0), 0u) << text.substr(0, 300);
+    EXPECT_NE(text.find("Number of iterations: 20000\nNumber of runs: " + std::to_string(runs) + "\n"),
+              std::string::npos)
+        << text;
+    for (const char* name : {"/inputs.csv", "/outputs.csv", "/summary.csv"})
+        EXPECT_EQ(slurp(csv + name).rfind("# " + note + "\n", 0), 0u) << name;
+    // One row per kept iteration after the note and the heading; a Run
+    // column when more than one run was kept.
+    const std::string outputs = slurp(csv + "/outputs.csv");
+    EXPECT_EQ(std::count(outputs.begin(), outputs.end(), '\n'), runs * 20000 + 2);
+    const std::string last = (runs > 1 ? std::to_string(runs) + "," : std::string()) + "20000,";
+    EXPECT_EQ(outputs.substr(outputs.rfind('\n', outputs.size() - 2) + 1, last.size()), last);
 }
 
 TEST_F(QuorixRunEndToEnd, PatientSurvivalExampleCarriesItsRunningMeanFromPatientToPatient) {
