@@ -114,8 +114,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     bool fireInMacro = false;
     app.add_flag("--fire-in-macro", fireInMacro, "Clear the controller's \"do not fire during macros\" setting (recorded only: the add-in holds its values during macros either way)");
     app.add_option("--data-dir", o.dataDir, "Folder of the exchange files (default: the data directory); one run at a time per folder")->type_name("DIR");
-    app.add_option("--csv", o.csvDir, "Save inputs.csv, outputs.csv and summary.csv in this folder")->type_name("DIR");
-    app.add_option("--json", o.jsonFile, "Write summary, report, statuses and errors as JSON ('-': standard output)")
+    app.add_option("--csv", o.csvDir, "Save inputs.csv, outputs.csv, summary.csv, provenance.csv and statistic-cells.csv in this folder")->type_name("DIR");
+    app.add_option("--json", o.jsonFile, "Write summary, input names, statistic cells, report, statuses and errors as JSON ('-': standard output)")
         ->type_name("FILE");
     app.add_flag("--overwrite", o.overwrite, "Replace existing CSV and JSON files");
     app.add_flag("--allow-errors", o.allowErrors,
