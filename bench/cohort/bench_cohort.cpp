@@ -5,16 +5,25 @@
 // CohortRatio prints, from one run: quorix_its (iterations per second of
 // quorix-run), hand_its (of the hand-written loop), ratio (hand ÷ quorix-run),
 // ns_per_cell (quorix-run's time per iteration over the formula cells) and
-// fixed_ms (a run of one iteration: the cost that does not grow with -n).
-// QUORIX_BENCH_ITERATIONS sets -n of the timed runs (default 20000).
+// fixed_ms (a run of one iteration: the cost that does not grow with -n), by
+// the wall clock; ratio_cpu and ns_per_cell_cpu are the same by processor
+// time (quorix-run, its host and the hand-written loop), steadier on a busy
+// machine. QUORIX_BENCH_ITERATIONS sets -n of the timed runs (default 20000).
+// Before timing, the first iterations of quorix-run (its outputs.csv) are
+// checked against the hand-written model drawing from the same seed.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -63,59 +72,116 @@ Setup& setup() {
     return s;
 }
 
-// Seconds of one quorix-run of n iterations; aborts the benchmark when the run fails.
-double timeQuorixRun(long n) {
+struct Timing {
+    double wall = 0, cpu = 0;  // seconds
+};
+
+double cpuSeconds(const rusage& u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// One quorix-run of n iterations (extra arguments after); its processor time
+// counts the host it started and waited for. Ends the program when the run fails.
+Timing timeQuorixRun(long n, std::vector<std::string> extra = {}) {
     Setup& s = setup();
-    const std::string count = std::to_string(n), dataDir = (s.dir / "data").string();
-    const std::string exe = s.quorixRun.string(), model = s.model.string();
-    std::vector<const char*> argv {exe.c_str(), model.c_str(), "-n", count.c_str(), "-q", "--seed", "1",
-                                   "--data-dir", dataDir.c_str(), nullptr};
+    std::vector<std::string> args {s.quorixRun.string(), s.model.string(), "-n", std::to_string(n), "-q", "--seed", "1",
+                                   "--data-dir", (s.dir / "data").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, const_cast<char**>(argv.data()), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << "bench-cohort: " << exe << " " << model << " -n " << n << " failed\n";
+    rusage usage {};
+    if (rc != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << "bench-cohort: " << args[0] << " " << args[1] << " -n " << n << " failed\n";
         std::exit(1);
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds(usage)};
 }
 
-// Seconds of n iterations of the hand-written model.
-double timeHandWritten(long n) {
+double threadCpuSeconds() {
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// n iterations of the hand-written model.
+Timing timeHandWritten(long n) {
     seedGenerator(1);
     HandWrittenModel model;
     const auto start = Clock::now();
+    const double cpu = threadCpuSeconds();
     for (long i = 0; i < n; ++i) {
         Outputs out = model.iterate();
         benchmark::DoNotOptimize(out);
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), threadCpuSeconds() - cpu};
+}
+
+// quorix-run's first iterations against the hand-written model's: the two
+// must be the same model drawing the same numbers.
+void checkSameModel() {
+    Setup& s = setup();
+    constexpr int kIterations = 5;
+    const fs::path csv = s.dir / "check";
+    timeQuorixRun(kIterations, {"--csv", csv.string(), "--overwrite"});
+    std::ifstream in(csv / "outputs.csv");
+    std::string line;
+    std::getline(in, line);  // the header
+    seedGenerator(1);
+    HandWrittenModel model;
+    for (int i = 0; i < kIterations; ++i) {
+        const Outputs expected = model.iterate();
+        if (!std::getline(in, line)) {
+            std::cerr << "bench-cohort: quorix-run wrote fewer than " << kIterations << " iterations\n";
+            std::exit(1);
+        }
+        std::istringstream fields(line);
+        std::string field;
+        std::getline(fields, field, ',');  // the iteration number
+        for (double want : expected) {
+            std::getline(fields, field, ',');
+            const double got = std::strtod(field.c_str(), nullptr);
+            if (!(std::fabs(got - want) <= 1e-9 * std::fabs(want))) {
+                std::cerr << "bench-cohort: iteration " << i + 1 << ": quorix-run gives " << field
+                          << ", the hand-written model " << want << "\n";
+                std::exit(1);
+            }
+        }
+    }
 }
 
 void CohortRatio(benchmark::State& state) {
     Setup& s = setup();
-    double quorixSeconds = 0, handSeconds = 0, fixedSeconds = 0;
+    checkSameModel();
+    Timing quorix, hand, fixed;
     for (auto _ : state) {
-        const double q = timeQuorixRun(s.iterations);
-        const double h = timeHandWritten(s.iterations);
-        fixedSeconds += timeQuorixRun(1);
-        quorixSeconds += q;
-        handSeconds += h;
-        state.SetIterationTime(q + h);
+        const Timing q = timeQuorixRun(s.iterations);
+        const Timing h = timeHandWritten(s.iterations);
+        const Timing f = timeQuorixRun(1);
+        quorix.wall += q.wall, quorix.cpu += q.cpu;
+        hand.wall += h.wall, hand.cpu += h.cpu;
+        fixed.wall += f.wall, fixed.cpu += f.cpu;
+        state.SetIterationTime(q.wall + h.wall);
     }
     const double runs = static_cast<double>(state.iterations());
     const double total = runs * static_cast<double>(s.iterations);
-    state.counters["quorix_its"] = total / quorixSeconds;
-    state.counters["hand_its"] = total / handSeconds;
-    state.counters["ratio"] = quorixSeconds / handSeconds;
-    state.counters["ns_per_cell"] = quorixSeconds / total / s.formulaCells * 1e9;
-    state.counters["fixed_ms"] = fixedSeconds / runs * 1e3;
+    state.counters["quorix_its"] = total / quorix.wall;
+    state.counters["hand_its"] = total / hand.wall;
+    state.counters["ratio"] = quorix.wall / hand.wall;
+    state.counters["ratio_cpu"] = quorix.cpu / hand.cpu;
+    state.counters["ns_per_cell"] = quorix.wall / total / s.formulaCells * 1e9;
+    state.counters["ns_per_cell_cpu"] = quorix.cpu / total / s.formulaCells * 1e9;
+    state.counters["fixed_ms"] = fixed.wall / runs * 1e3;
     state.counters["cells"] = s.formulaCells;
     state.counters["n"] = static_cast<double>(s.iterations);
 }
