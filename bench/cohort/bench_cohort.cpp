@@ -11,9 +11,18 @@
 // machine. QUORIX_BENCH_ITERATIONS sets -n of the timed runs (default 20000).
 // Before timing, the first iterations of quorix-run (its outputs.csv) are
 // checked against the hand-written model drawing from the same seed.
+//
+// With QUORIX_BENCH_SCALE=1, CohortScale/ITERATIONS/OUTPUTS also runs the
+// model with 6 and 100 outputs for 10^3 to 10^6 iterations, starting the host
+// itself so that the peak memory of each process is known: run_its
+// (iterations per second of the run, the host started beforehand),
+// cpu_us_per_it (processor time of both processes, loading included, per
+// iteration), host_mb and run_mb (peak resident memory of quorix-host and
+// quorix-run).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,9 +33,12 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +57,7 @@ struct Setup {
     fs::path quorixRun;
     fs::path dir;
     fs::path model;
+    std::map<int, fs::path> models;  // by outputs
     int formulaCells = 0;
     long iterations = 20000;
 
@@ -70,6 +83,13 @@ struct Setup {
 Setup& setup() {
     static Setup s;
     return s;
+}
+
+const fs::path& modelWithOutputs(int outputs) {
+    Setup& s = setup();
+    auto [it, made] = s.models.try_emplace(outputs, s.dir / ("cohort-" + std::to_string(outputs) + ".xlsx"));
+    if (made) writeCohortWorkbook(it->second.string(), outputs);
+    return it->second;
 }
 
 struct Timing {
@@ -185,6 +205,108 @@ void CohortRatio(benchmark::State& state) {
     state.counters["cells"] = s.formulaCells;
     state.counters["n"] = static_cast<double>(s.iterations);
 }
+
+[[noreturn]] void fail(const std::string& what) {
+    std::cerr << "bench-cohort: " << what << "\n";
+    std::exit(1);
+}
+
+struct Process {
+    pid_t pid = 0;
+    rusage usage {};
+    int status = 0;
+    void wait() {
+        if (wait4(pid, &status, 0, &usage) != pid) fail("lost a child process");
+    }
+};
+
+// quorix-host on model, started as quorix-run starts it; its socket path.
+Process startHost(const fs::path& model, std::string& socketPath) {
+    Setup& s = setup();
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) fail("cannot make a pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env {"QUORIX_SEED=1"};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "QUORIX_SEED=", 12) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = (s.quorixRun.parent_path() / "quorix-host").string(), file = model.string();
+    char* argv[] = {exe.data(), file.data(), nullptr};
+    Process host;
+    const int rc = posix_spawn(&host.pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) fail("cannot start " + exe);
+    std::string text;
+    char buffer[512];
+    while (text.find('\n') == std::string::npos) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) fail(exe + " did not start serving");
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);  // the host writes nothing more to standard output before it ends
+    const auto on = text.find(" on ");
+    if (text.find("serving") == std::string::npos || on == std::string::npos) fail(exe + " said: " + text);
+    socketPath = text.substr(on + 4, text.find('\n') - on - 4);
+    return host;
+}
+
+void CohortScale(benchmark::State& state) {
+    Setup& s = setup();
+    const long n = state.range(0);
+    const int outputs = static_cast<int>(state.range(1));
+    const fs::path& model = modelWithOutputs(outputs);
+    double runSeconds = 0, cpuSeconds_ = 0, hostPeak = 0, runPeak = 0;
+    for (auto _ : state) {
+        std::string socketPath;
+        Process host = startHost(model, socketPath);
+        std::vector<std::string> args {s.quorixRun.string(), "--socket", socketPath, "-n", std::to_string(n), "-q",
+                                       "--data-dir", (s.dir / "data").string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        Process run;
+        const auto start = Clock::now();
+        const int rc = posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) fail("cannot start quorix-run");
+        run.wait();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        kill(host.pid, SIGTERM);
+        host.wait();
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0)
+            fail("quorix-run --socket " + socketPath + " -n " + std::to_string(n) + " failed");
+        state.SetIterationTime(seconds);
+        runSeconds += seconds;
+        cpuSeconds_ += cpuSeconds(host.usage) + cpuSeconds(run.usage);
+        hostPeak = std::max(hostPeak, static_cast<double>(host.usage.ru_maxrss) / 1024);
+        runPeak = std::max(runPeak, static_cast<double>(run.usage.ru_maxrss) / 1024);
+    }
+    state.counters["run_its"] = static_cast<double>(n) * static_cast<double>(state.iterations()) / runSeconds;
+    state.counters["cpu_us_per_it"] = cpuSeconds_ / (static_cast<double>(n) * static_cast<double>(state.iterations())) * 1e6;
+    state.counters["host_mb"] = hostPeak;
+    state.counters["run_mb"] = runPeak;
+}
+
+// Opt-in: the largest runs take minutes.
+[[maybe_unused]] const bool scaleRegistered = [] {
+    const char* scale = std::getenv("QUORIX_BENCH_SCALE");
+    if (scale == nullptr || std::strcmp(scale, "1") != 0) return false;
+    auto* b = benchmark::RegisterBenchmark("CohortScale", CohortScale);
+    for (long outputs : {6L, 100L})
+        for (long n : {1'000L, 10'000L, 100'000L, 1'000'000L}) b->Args({n, outputs});
+    b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 void HandWritten(benchmark::State& state) {
     seedGenerator(1);

@@ -1,6 +1,8 @@
 #include "bench/cohort/cohortworkbook.h"
 
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 #include "bench/cohort/cohortparams.h"
 #include "examples/generate/workbookspec.h"
@@ -33,7 +35,9 @@ const char* familyCaption(Family f) {
 
 }  // namespace
 
-std::string cohortCells() {
+std::string cohortCells(int outputs) {
+    if (outputs < 6 || outputs > kMaxOutputs)
+        throw std::invalid_argument("the cohort model has 6 to " + std::to_string(kMaxOutputs) + " outputs");
     std::ostringstream s;
     s.precision(17);
     s << "# Benchmark cohort model: two strategies, states Well, Sick, Severe, Dead,\n"
@@ -112,16 +116,24 @@ std::string cohortCells() {
       << "A7  Incremental cost\nB7  =QxOutput(\"" << kOutputs[4] << "\",B4-B3)\n"
       << "A8  Incremental QALYs\nB8  =QxOutput(\"" << kOutputs[5] << "\",B6-B5)\n"
       << "A9  Cost per QALY gained\nB9  =IF(B8>0,B7/B8,\"n/a\")\n";
+    // Per-cycle outputs, column by column of the Cohort sheet, in column D.
+    const char* perCycle[4][2] = {{"J", "Cost standard care"}, {"K", "Cost new treatment"},
+                                  {"L", "QALYs standard care"}, {"M", "QALYs new treatment"}};
+    for (int k = 0; k < outputs - 6; ++k) {
+        const int column = k / (kCycles + 1), cycle = k % (kCycles + 1);
+        s << "D" << 3 + k << "  =QxOutput(\"" << perCycle[column][1] << " cycle " << cycle << "\",Cohort!"
+          << perCycle[column][0] << t0 + cycle << ")\n";
+    }
     return s.str();
 }
 
-void writeCohortWorkbook(const std::string& path) {
-    examples::writeXlsx(examples::parseWorkbookSpec(cohortCells(), "cohort.cells"), path);
+void writeCohortWorkbook(const std::string& path, int outputs) {
+    examples::writeXlsx(examples::parseWorkbookSpec(cohortCells(outputs), "cohort.cells"), path);
 }
 
-int cohortFormulaCells() {
+int cohortFormulaCells(int outputs) {
     int count = 0;
-    for (const auto& sheet : examples::parseWorkbookSpec(cohortCells(), "cohort.cells").sheets)
+    for (const auto& sheet : examples::parseWorkbookSpec(cohortCells(outputs), "cohort.cells").sheets)
         for (const auto& cell : sheet.cells)
             if (cell.kind == examples::CellSpec::Kind::formula || cell.kind == examples::CellSpec::Kind::arrayFormula)
                 count += cell.kind == examples::CellSpec::Kind::formula
