@@ -12,6 +12,9 @@
 // Before timing, the first iterations of quorix-run (its outputs.csv) are
 // checked against the hand-written model drawing from the same seed.
 //
+// QUORIX_BENCH_BASELINE=DIR times DIR/quorix-run (another build, say of the
+// code before a change) in the same run: base_its, base_ratio, base_ratio_cpu.
+//
 // With QUORIX_BENCH_SCALE=1, CohortScale/ITERATIONS/OUTPUTS also runs the
 // model with 6 and 100 outputs for 10^3 to 10^6 iterations, starting the host
 // itself so that the peak memory of each process is known: run_its
@@ -55,6 +58,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Setup {
     fs::path quorixRun;
+    fs::path baselineRun;  // QUORIX_BENCH_BASELINE's quorix-run, or empty
     fs::path dir;
     fs::path model;
     std::map<int, fs::path> models;  // by outputs
@@ -63,6 +67,7 @@ struct Setup {
 
     Setup() {
         quorixRun = fs::read_symlink("/proc/self/exe").parent_path() / "quorix-run";
+        if (const char* base = std::getenv("QUORIX_BENCH_BASELINE")) baselineRun = fs::path(base) / "quorix-run";
         const char* tmp = std::getenv("TMPDIR");
         std::string templ = std::string(tmp != nullptr ? tmp : "/tmp") + "/quorix-bench-cohort-XXXXXX";
         if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
@@ -103,9 +108,9 @@ double cpuSeconds(const rusage& u) {
 
 // One quorix-run of n iterations (extra arguments after); its processor time
 // counts the host it started and waited for. Ends the program when the run fails.
-Timing timeQuorixRun(long n, std::vector<std::string> extra = {}) {
+Timing timeQuorixRun(long n, std::vector<std::string> extra = {}, const fs::path& program = {}) {
     Setup& s = setup();
-    std::vector<std::string> args {s.quorixRun.string(), s.model.string(), "-n", std::to_string(n), "-q", "--seed", "1",
+    std::vector<std::string> args {program.empty() ? s.quorixRun.string() : program.string(), s.model.string(), "-n", std::to_string(n), "-q", "--seed", "1",
                                    "--data-dir", (s.dir / "data").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
@@ -183,11 +188,15 @@ void checkSameModel() {
 void CohortRatio(benchmark::State& state) {
     Setup& s = setup();
     checkSameModel();
-    Timing quorix, hand, fixed;
+    Timing quorix, hand, fixed, baseline;
     for (auto _ : state) {
         const Timing q = timeQuorixRun(s.iterations);
         const Timing h = timeHandWritten(s.iterations);
         const Timing f = timeQuorixRun(1);
+        if (!s.baselineRun.empty()) {
+            const Timing b = timeQuorixRun(s.iterations, {}, s.baselineRun);
+            baseline.wall += b.wall, baseline.cpu += b.cpu;
+        }
         quorix.wall += q.wall, quorix.cpu += q.cpu;
         hand.wall += h.wall, hand.cpu += h.cpu;
         fixed.wall += f.wall, fixed.cpu += f.cpu;
@@ -204,6 +213,11 @@ void CohortRatio(benchmark::State& state) {
     state.counters["fixed_ms"] = fixed.wall / runs * 1e3;
     state.counters["cells"] = s.formulaCells;
     state.counters["n"] = static_cast<double>(s.iterations);
+    if (!s.baselineRun.empty()) {
+        state.counters["base_its"] = total / baseline.wall;
+        state.counters["base_ratio"] = baseline.wall / hand.wall;
+        state.counters["base_ratio_cpu"] = baseline.cpu / hand.cpu;
+    }
 }
 
 [[noreturn]] void fail(const std::string& what) {
