@@ -15,9 +15,11 @@
 // QUORIX_BENCH_BASELINE=DIR times DIR/quorix-run (another build, say of the
 // code before a change) in the same run: base_its, base_ratio, base_ratio_cpu.
 //
-// With QUORIX_BENCH_SCALE=1, CohortScale/ITERATIONS/OUTPUTS also runs the
-// model with 6 and 100 outputs for 10^3 to 10^6 iterations, starting the host
-// itself so that the peak memory of each process is known: run_its
+// With QUORIX_BENCH_SCALE=1, CohortScale/ITERATIONS/OUTPUTS/CYCLES also runs
+// the model with 6 and 100 outputs for 10^3 to 10^6 iterations, and with 10
+// to 320 cycles (about 140 to 4400 formula cells) for 10^4 iterations,
+// starting the host itself so that the peak memory of each process is known:
+// cpu_ns_per_cell (the processor time over iterations and formula cells), run_its
 // (iterations per second of the run, the host started beforehand),
 // cpu_us_per_it (processor time of both processes, loading included, per
 // iteration), host_mb and run_mb (peak resident memory of quorix-host and
@@ -61,7 +63,7 @@ struct Setup {
     fs::path baselineRun;  // QUORIX_BENCH_BASELINE's quorix-run, or empty
     fs::path dir;
     fs::path model;
-    std::map<int, fs::path> models;  // by outputs
+    std::map<std::pair<int, int>, fs::path> models;  // by outputs and cycles
     int formulaCells = 0;
     long iterations = 20000;
 
@@ -90,10 +92,12 @@ Setup& setup() {
     return s;
 }
 
-const fs::path& modelWithOutputs(int outputs) {
+const fs::path& modelOfShape(const CohortShape& shape) {
     Setup& s = setup();
-    auto [it, made] = s.models.try_emplace(outputs, s.dir / ("cohort-" + std::to_string(outputs) + ".xlsx"));
-    if (made) writeCohortWorkbook(it->second.string(), outputs);
+    auto [it, made] = s.models.try_emplace(
+        {shape.outputs, shape.cycles},
+        s.dir / ("cohort-" + std::to_string(shape.outputs) + "-" + std::to_string(shape.cycles) + ".xlsx"));
+    if (made) writeCohortWorkbook(it->second.string(), shape);
     return it->second;
 }
 
@@ -273,8 +277,8 @@ Process startHost(const fs::path& model, std::string& socketPath) {
 void CohortScale(benchmark::State& state) {
     Setup& s = setup();
     const long n = state.range(0);
-    const int outputs = static_cast<int>(state.range(1));
-    const fs::path& model = modelWithOutputs(outputs);
+    const CohortShape shape {static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
+    const fs::path& model = modelOfShape(shape);
     double runSeconds = 0, cpuSeconds_ = 0, hostPeak = 0, runPeak = 0;
     for (auto _ : state) {
         std::string socketPath;
@@ -307,6 +311,9 @@ void CohortScale(benchmark::State& state) {
     }
     state.counters["run_its"] = static_cast<double>(n) * static_cast<double>(state.iterations()) / runSeconds;
     state.counters["cpu_us_per_it"] = cpuSeconds_ / (static_cast<double>(n) * static_cast<double>(state.iterations())) * 1e6;
+    state.counters["cpu_ns_per_cell"] =
+        cpuSeconds_ / (static_cast<double>(n) * static_cast<double>(state.iterations())) /
+        cohortFormulaCells(shape) * 1e9;
     state.counters["host_mb"] = hostPeak;
     state.counters["run_mb"] = runPeak;
 }
@@ -317,7 +324,8 @@ void CohortScale(benchmark::State& state) {
     if (scale == nullptr || std::strcmp(scale, "1") != 0) return false;
     auto* b = benchmark::RegisterBenchmark("CohortScale", CohortScale);
     for (long outputs : {6L, 100L})
-        for (long n : {1'000L, 10'000L, 100'000L, 1'000'000L}) b->Args({n, outputs});
+        for (long n : {1'000L, 10'000L, 100'000L, 1'000'000L}) b->Args({n, outputs, kCycles});
+    for (long cycles : {10L, 20L, 80L, 160L, 320L}) b->Args({10'000L, 6L, cycles});
     b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     return true;
 }();

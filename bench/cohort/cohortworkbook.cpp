@@ -35,13 +35,17 @@ const char* familyCaption(Family f) {
 
 }  // namespace
 
-std::string cohortCells(int outputs) {
-    if (outputs < 6 || outputs > kMaxOutputs)
-        throw std::invalid_argument("the cohort model has 6 to " + std::to_string(kMaxOutputs) + " outputs");
+std::string cohortCells(const CohortShape& shape) {
+    const int cycles = shape.cycles, outputs = shape.outputs;
+    if (cycles < 1 || cycles > kMaxCycles)
+        throw std::invalid_argument("the cohort model has 1 to " + std::to_string(kMaxCycles) + " cycles");
+    if (outputs < 6 || outputs > maxOutputs(cycles))
+        throw std::invalid_argument("the cohort model of " + std::to_string(cycles) + " cycles has 6 to " +
+                                    std::to_string(maxOutputs(cycles)) + " outputs");
     std::ostringstream s;
     s.precision(17);
     s << "# Benchmark cohort model: two strategies, states Well, Sick, Severe, Dead,\n"
-         "# " << kCycles << " yearly cycles, discounted costs and QALYs with the half-cycle correction.\n"
+         "# " << cycles << " yearly cycles, discounted costs and QALYs with the half-cycle correction.\n"
          "# Written by quorix-bench-cohort; see bench/cohort/cohortparams.h.\n\n";
 
     s << "[Parameters]\nwidth A 48\nwidth B 24\n"
@@ -64,7 +68,7 @@ std::string cohortCells(int outputs) {
       << "C" << derived + 1 << "  =MIN(p_sv*rr,1-p_sw-p_sd)\n"
       << "A" << derived + 2 << "  Discount rate of costs\nC" << derived + 2 << "  " << kDiscountCosts << "\n"
       << "A" << derived + 3 << "  Discount rate of QALYs\nC" << derived + 3 << "  " << kDiscountQalys << "\n"
-      << "A" << derived + 4 << "  Cycles\nC" << derived + 4 << "  " << kCycles << "\n\n";
+      << "A" << derived + 4 << "  Cycles\nC" << derived + 4 << "  " << cycles << "\n\n";
     row = kFirstInputRow;
     for (const Input& in : kInputs) s << "name " << in.name << " = Parameters!$C$" << row++ << "\n";
     s << "name p_ws_new = Parameters!$C$" << derived << "\n"
@@ -73,7 +77,7 @@ std::string cohortCells(int outputs) {
       << "name disc_q = Parameters!$C$" << derived + 3 << "\n"
       << "name cycles = Parameters!$C$" << derived + 4 << "\n\n";
 
-    const int t0 = kTraceRow, t1 = kTraceRow + 1, last = kTraceRow + kCycles;
+    const int t0 = kTraceRow, t1 = kTraceRow + 1, last = kTraceRow + cycles;
     auto fill = [&](const char* column, int from, const std::string& formula) {
         s << column << from << ":" << column << last << "  =" << formula << "\n";
     };
@@ -108,7 +112,7 @@ std::string cohortCells(int outputs) {
         return std::string("SUM(Cohort!") + column + std::to_string(t0) + ":" + column + std::to_string(last) + ")";
     };
     s << "\n[Results]\nwidth A 36\nwidth B 14\n"
-         "A1  Discounted results per patient over " << kCycles << " years\n"
+         "A1  Discounted results per patient over " << cycles << " years\n"
       << "A3  Cost, standard care\nB3  =QxOutput(\"" << kOutputs[0] << "\"," << total("J") << ")\n"
       << "A4  Cost, new treatment\nB4  =QxOutput(\"" << kOutputs[1] << "\"," << total("K") << ")\n"
       << "A5  QALYs, standard care\nB5  =QxOutput(\"" << kOutputs[2] << "\"," << total("L") << ")\n"
@@ -120,20 +124,20 @@ std::string cohortCells(int outputs) {
     const char* perCycle[4][2] = {{"J", "Cost standard care"}, {"K", "Cost new treatment"},
                                   {"L", "QALYs standard care"}, {"M", "QALYs new treatment"}};
     for (int k = 0; k < outputs - 6; ++k) {
-        const int column = k / (kCycles + 1), cycle = k % (kCycles + 1);
+        const int column = k / (cycles + 1), cycle = k % (cycles + 1);
         s << "D" << 3 + k << "  =QxOutput(\"" << perCycle[column][1] << " cycle " << cycle << "\",Cohort!"
           << perCycle[column][0] << t0 + cycle << ")\n";
     }
     return s.str();
 }
 
-void writeCohortWorkbook(const std::string& path, int outputs) {
-    examples::writeXlsx(examples::parseWorkbookSpec(cohortCells(outputs), "cohort.cells"), path);
+void writeCohortWorkbook(const std::string& path, const CohortShape& shape) {
+    examples::writeXlsx(examples::parseWorkbookSpec(cohortCells(shape), "cohort.cells"), path);
 }
 
-int cohortFormulaCells(int outputs) {
+int cohortFormulaCells(const CohortShape& shape) {
     int count = 0;
-    for (const auto& sheet : examples::parseWorkbookSpec(cohortCells(outputs), "cohort.cells").sheets)
+    for (const auto& sheet : examples::parseWorkbookSpec(cohortCells(shape), "cohort.cells").sheets)
         for (const auto& cell : sheet.cells)
             if (cell.kind == examples::CellSpec::Kind::formula || cell.kind == examples::CellSpec::Kind::arrayFormula)
                 count += cell.kind == examples::CellSpec::Kind::formula
