@@ -17,7 +17,7 @@
 //
 // With QUORIX_BENCH_SCALE=1, CohortScale/ITERATIONS/OUTPUTS/CYCLES also runs
 // the model with 6 and 100 outputs for 10^3 to 10^6 iterations, and with 10
-// to 320 cycles (about 140 to 4400 formula cells) for 10^4 iterations,
+// to 320 cycles (about 160 to 4200 formula cells) for 10^5 iterations,
 // starting the host itself so that the peak memory of each process is known:
 // cpu_ns_per_cell (the processor time over iterations and formula cells), run_its
 // (iterations per second of the run, the host started beforehand),
@@ -325,7 +325,7 @@ void CohortScale(benchmark::State& state) {
     auto* b = benchmark::RegisterBenchmark("CohortScale", CohortScale);
     for (long outputs : {6L, 100L})
         for (long n : {1'000L, 10'000L, 100'000L, 1'000'000L}) b->Args({n, outputs, kCycles});
-    for (long cycles : {10L, 20L, 80L, 160L, 320L}) b->Args({10'000L, 6L, cycles});
+    for (long cycles : {10L, 20L, 80L, 160L, 320L}) b->Args({100'000L, 6L, cycles});
     b->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     return true;
 }();
