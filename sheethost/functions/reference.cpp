@@ -25,7 +25,6 @@ constexpr CompiledFunction kCompiled[] = {
 constexpr std::string_view kCube = "Cube functions, which query an OLAP server through a data connection";
 constexpr std::string_view kWeb = "Web functions, which fetch from or encode for the web";
 constexpr std::string_view kService = "Functions that need an outside service";
-constexpr std::string_view kUnpublished = "Forecasts by exponential smoothing, whose fitting and seasonality detection the spreadsheet does not publish, so no other implementation reproduces its numbers";
 constexpr std::string_view kInterface = "Functions that need the user interface or objects the host does not hold (pivot tables)";
 
 constexpr ExcludedFunction kExcluded[] = {
@@ -35,8 +34,6 @@ constexpr ExcludedFunction kExcluded[] = {
     {"DETECTLANGUAGE", kService}, {"FIELDVALUE", kService}, {"IMAGE", kService}, {"PY", kService},
     {"RTD", kService}, {"STOCKHISTORY", kService}, {"TRANSLATE", kService},
     {"GETPIVOTDATA", kInterface},
-    {"FORECAST.ETS", kUnpublished}, {"FORECAST.ETS.CONFINT", kUnpublished}, {"FORECAST.ETS.SEASONALITY", kUnpublished},
-    {"FORECAST.ETS.STAT", kUnpublished},
 };
 
 std::string argumentText(uint8_t minArgs, uint8_t maxArgs) {
