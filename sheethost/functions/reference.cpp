@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace quorix::sheet {
@@ -36,6 +37,13 @@ constexpr ExcludedFunction kExcluded[] = {
     {"GETPIVOTDATA", kInterface},
 };
 
+// Notes on single functions, beside the flags' notes.
+constexpr std::string_view kEtsNote = "model fitted by this host: results may differ from another spreadsheet program's";
+constexpr std::pair<std::string_view, std::string_view> kNotes[] = {
+    {"FORECAST.ETS", kEtsNote}, {"FORECAST.ETS.CONFINT", kEtsNote}, {"FORECAST.ETS.SEASONALITY", kEtsNote},
+    {"FORECAST.ETS.STAT", kEtsNote},
+};
+
 std::string argumentText(uint8_t minArgs, uint8_t maxArgs) {
     if (maxArgs == kManyArgs) return std::to_string(minArgs) + " or more";
     if (minArgs == maxArgs) return minArgs == 0 ? "none" : std::to_string(minArgs);
@@ -59,6 +67,8 @@ std::string functionReferenceMarkdown() {
         std::string notes;
         if (f.flags & kVolatile) notes = "volatile";
         if (f.flags & kArrayArgs) notes += std::string(notes.empty() ? "" : ", ") + "arguments as arrays";
+        for (const auto& [name, note] : kNotes)
+            if (name == f.name) notes += std::string(notes.empty() ? "" : ", ") + std::string(note);
         byCategory[size_t(f.category)].push_back({f.name, argumentText(f.minArgs, f.maxArgs), notes});
         ++total;
     }
