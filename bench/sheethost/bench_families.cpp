@@ -40,6 +40,9 @@ const std::vector<FamilyLoad> kFamilies = {
                    "IPMT(0.05/12,1,60,20000)", "RATE(36,-300,B{r}*1000)"}},
     {"Information", {"ISNUMBER(A{r})+ISTEXT(C{r})", "ISBLANK(E{r})", "N(B{r})", "ISERROR(1/A{r})", "TYPE(C{r})",
                      "ISEVEN(A{r})"}},
+    // Each cell fits its own smoothing model to ten points.
+    {"ForecastEts", {"FORECAST.ETS(12,B{r}:B{r9},SEQUENCE(10),0)", "FORECAST.ETS.CONFINT(11,B{r}:B{r9},SEQUENCE(10),0.9,2)",
+                     "FORECAST.ETS.SEASONALITY(B{r}:B{r9},SEQUENCE(10))", "FORECAST.ETS.STAT(B{r}:B{r9},SEQUENCE(10),7,0)"}},
 };
 
 std::string expand(std::string f, int row) {

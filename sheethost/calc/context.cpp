@@ -23,11 +23,12 @@ Value arrayOf(const CallContext& ctx, const Value& v) {
     int32_t c2 = r.c2 == kMaxCols - 1 ? std::max(r.c1, s.usedCols - 1) : r.c2;
     if (int64_t(r2 - r.r1 + 1) * int64_t(c2 - r.c1 + 1) > 16'000'000) return Value::error(ErrorCode::Num);
     auto m = std::make_shared<Matrix>(r2 - r.r1 + 1, c2 - r.c1 + 1);
-    for (int32_t row = r.r1; row <= r2; ++row)
-        for (int32_t c = r.c1; c <= c2; ++c) {
-            int32_t id = s.cellId(row, c);
-            if (id >= 0) m->at(row - r.r1, c - r.c1) = ctx.workbook.valueById(id);
-        }
+    // Only stored cells are read; the rest of the array stays empty.
+    for (int32_t row = r.r1; row <= std::min(r2, s.usedRows() - 1); ++row) {
+        const auto& cells = s.rows[size_t(row)];
+        for (int32_t c = r.c1; c <= std::min(c2, int32_t(cells.size()) - 1); ++c)
+            if (int32_t id = cells[size_t(c)]; id >= 0) m->at(row - r.r1, c - r.c1) = ctx.workbook.valueById(id);
+    }
     return Value::array(std::move(m));
 }
 

@@ -68,8 +68,8 @@ Value fvschedule(CallContext& ctx, Args a) {
         else if (v.isError()) code = v.err();
         else if (v.isText() && !parseNumberText(v.str(), r)) code = ErrorCode::Value;
         else if (v.isBool()) code = ErrorCode::Value;
-        fv *= 1 + r;
-    }, true);
+        fv *= 1 + r;  // an empty cell is a rate of 0: skipping it changes nothing
+    });
     if (code != ErrorCode::None) return err(code);
     return num(fv);
 }

@@ -92,6 +92,13 @@ const Value& Grid::at(int32_t r, int32_t c) const {
     return holder;
 }
 
+int32_t Grid::usedCols(int32_t r) const {
+    if (!isRef) return cols;
+    if (r >= usedRows) return 0;
+    const auto& cells = ctx->workbook.sheet(ref.sheet).rows[size_t(ref.r1 + r)];
+    return std::clamp(int32_t(cells.size()) - ref.c1, 0, cols);
+}
+
 Grid gridOf(const CallContext& ctx, const Value& v) {
     Grid g;
     g.ctx = &ctx;
@@ -103,11 +110,13 @@ Grid gridOf(const CallContext& ctx, const Value& v) {
         const Sheet& s = ctx.workbook.sheet(g.ref.sheet);
         if (g.ref.r2 == kMaxRows - 1) g.rows = std::max(1, std::min(g.rows, s.usedRows() - g.ref.r1));
         if (g.ref.c2 == kMaxCols - 1) g.cols = std::max(1, std::min(g.cols, s.usedCols - g.ref.c1));
+        g.usedRows = std::clamp(s.usedRows() - g.ref.r1, 0, g.rows);
     } else if (v.isArray()) {
         g.holder = v;
         g.m = &g.holder.matrix();
         g.rows = g.m->rows;
         g.cols = g.m->cols;
+        g.usedRows = g.rows;
     } else {
         g.holder = v;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the function families: argument coercion with Excel's
 // rules for direct arguments versus values inside ranges and arrays.
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -26,25 +27,15 @@ bool optNumberArg(const CallContext& ctx, std::span<Value> args, size_t i, doubl
 bool optBoolArg(const CallContext& ctx, std::span<Value> args, size_t i, bool def, bool& b, Value& out);
 
 // Calls f(const Value& v, bool direct) for every value of the arguments: each
-// cell of a reference, of every area of a multi-area one (empty cells skipped
-// unless `withEmpty`), each element of an array, and the argument itself when
-// it is a scalar (direct).
+// stored cell of a reference, of every area of a multi-area one (empty cells
+// are skipped), each element of an array, and the argument itself when it is
+// a scalar (direct).
 template <class F>
-void forEachValue(const CallContext& ctx, std::span<Value> args, F&& f, bool withEmpty = false) {
+void forEachValue(const CallContext& ctx, std::span<Value> args, F&& f) {
     for (const Value& a : args) {
         if (a.isRef() || a.isAreas()) {
-            for (const RangeRef& r : areasOf(a)) {
-                if (!withEmpty) {
-                    forEachStoredCell(ctx.workbook, r, [&](const Value& v) { f(v, false); });
-                } else {
-                    // Whole rows and columns stop at the used part of the sheet.
-                    const Sheet& s = ctx.workbook.sheet(r.sheet);
-                    int32_t r2 = r.r2 == kMaxRows - 1 ? std::min(r.r2, std::max(r.r1, s.usedRows() - 1)) : r.r2;
-                    int32_t c2 = r.c2 == kMaxCols - 1 ? std::min(r.c2, std::max(r.c1, s.usedCols - 1)) : r.c2;
-                    for (int32_t row = r.r1; row <= r2; ++row)
-                        for (int32_t c = r.c1; c <= c2; ++c) f(ctx.cell(r.sheet, row, c), false);
-                }
-            }
+            for (const RangeRef& r : areasOf(a))
+                forEachStoredCell(ctx.workbook, r, [&](const Value& v) { f(v, false); });
         } else if (a.isArray()) {
             for (const Value& v : a.matrix().cells) f(v, false);
         } else {
@@ -94,7 +85,10 @@ ErrorCode forEachNumber(const CallContext& ctx, std::span<Value> args, F&& f) {
 // Like collectNumbers, for the "A" variants (AVERAGEA ...): texts in ranges count 0, booleans 1.
 ErrorCode collectNumbersA(const CallContext& ctx, std::span<Value> args, std::vector<double>& out);
 
-// A 2-D view of a reference or array or scalar argument.
+// A 2-D view of a reference or array or scalar argument. A reference's
+// cells past the sheet's stored ones are empty: walks visit only the used
+// part (usedRows, usedCols(r)) and count the rest, so that a range spanning
+// nearly the whole sheet costs what its stored cells cost.
 struct Grid {
     const CallContext* ctx = nullptr;
     Value holder;
@@ -102,9 +96,65 @@ struct Grid {
     RangeRef ref{};
     bool isRef = false;
     int32_t rows = 1, cols = 1;
+    int32_t usedRows = 1;  // rows from this one on are empty
     const Value& at(int32_t r, int32_t c) const;
+    // How many leading cells of row r can hold values.
+    int32_t usedCols(int32_t r) const;
+    int64_t size() const { return int64_t(rows) * cols; }
+    // How many leading cells of the first column (down) or row can hold values.
+    int32_t usedAlong(bool down) const { return down ? usedRows : usedCols(0); }
 };
 Grid gridOf(const CallContext& ctx, const Value& v);
+
+// The largest array a function builds from the shape of its arguments;
+// larger results are #NUM!.
+constexpr int64_t kMaxResultCells = 16'000'000;
+
+// Calls f(r, c) for the cells, row by row, where any of the grids (of one
+// shape) can hold a value; every other cell is empty in all of them. Returns
+// how many cells were visited; stops early when f returns false.
+template <class F>
+int64_t forEachUsedCell(std::span<const Grid> grids, F&& f) {
+    const Grid& g0 = grids.front();
+    int32_t rows = 0;
+    for (const Grid& g : grids) rows = std::max(rows, std::min(g.usedRows, g0.rows));
+    int64_t visited = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+        int32_t cols = 0;
+        for (const Grid& g : grids) cols = std::max(cols, std::min(g.usedCols(r), g0.cols));
+        for (int32_t c = 0; c < cols; ++c) {
+            ++visited;
+            if (!f(r, c)) return visited;
+        }
+    }
+    return visited;
+}
+
+// Calls f(i), in increasing order, for the positions i (row by row) of two
+// grids of one size read element by element (shapes may differ) where either
+// can hold a value; at every other position both are empty. Stops when f
+// returns false.
+template <class F>
+void forEachUsedPosition(const Grid& a, const Grid& b, F&& f) {
+    struct Cursor {
+        const Grid& g;
+        int32_t r = 0, c = -1;
+        void next() {
+            ++c;
+            while (r < g.usedRows && c >= g.usedCols(r)) ++r, c = 0;
+        }
+        bool done() const { return r >= g.usedRows; }
+        int64_t pos() const { return int64_t(r) * g.cols + c; }
+    } x{a}, y{b};
+    x.next();
+    y.next();
+    while (!x.done() || !y.done()) {
+        const int64_t p = x.done() ? y.pos() : y.done() ? x.pos() : std::min(x.pos(), y.pos());
+        if (!f(p)) return;
+        if (!x.done() && x.pos() == p) x.next();
+        if (!y.done() && y.pos() == p) y.next();
+    }
+}
 
 // Criteria of SUMIF/COUNTIF and friends: "=x", "<>x", "<5", "abc*", 3, TRUE.
 struct Criterion {

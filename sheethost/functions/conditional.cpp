@@ -27,16 +27,23 @@ Value conditional(CallContext& ctx, Args a, bool average) {
     }
     double total = 0;
     int64_t count = 0;
-    for (int32_t r = 0; r < range.rows; ++r)
-        for (int32_t c = 0; c < range.cols; ++c) {
-            if (!cr.test(range.at(r, c))) continue;
-            Value v = target.at(r, c);
-            if (v.isError()) return v;
-            if (v.isNumber()) {
-                total += v.num();
-                ++count;
-            }
+    Value error;
+    // An empty target cell adds nothing: only the used cells count.
+    const Grid grids[] = {range, target};
+    forEachUsedCell(grids, [&](int32_t r, int32_t c) {
+        if (!cr.test(range.at(r, c))) return true;
+        const Value& v = target.at(r, c);
+        if (v.isError()) {
+            error = v;
+            return false;
         }
+        if (v.isNumber()) {
+            total += v.num();
+            ++count;
+        }
+        return true;
+    });
+    if (error.isError()) return error;
     if (average) return count ? num(total / double(count)) : err(ErrorCode::Div0);
     return num(total);
 }
@@ -66,29 +73,34 @@ Value multiConditional(CallContext& ctx, std::span<Value> a, size_t first, int k
     }
     double total = 0, best = 0;
     int64_t count = 0;
-    for (int32_t r = 0; r < rows; ++r)
-        for (int32_t c = 0; c < cols; ++c) {
-            bool ok = true;
-            for (size_t k = 0; k < ranges.size() && ok; ++k) ok = crits[k].test(ranges[k].at(r, c));
-            if (ok && kind >= 3) {  // MAXIFS / MINIFS
-                const Value& v = target.at(r, c);
-                if (v.isError()) return v;
-                if (v.isNumber() && (count == 0 || (kind == 3 ? v.num() > best : v.num() < best))) best = v.num();
-                if (v.isNumber()) ++count;
-                continue;
-            }
-            if (!ok) continue;
-            if (kind == 2) {
-                ++count;
-                continue;
-            }
-            Value v = target.at(r, c);
-            if (v.isError()) return v;
-            if (v.isNumber()) {
-                total += v.num();
-                ++count;
-            }
+    Value error;
+    std::vector<Grid> grids = ranges;
+    grids.push_back(target);
+    const int64_t visited = forEachUsedCell(grids, [&](int32_t r, int32_t c) {
+        bool ok = true;
+        for (size_t k = 0; k < ranges.size() && ok; ++k) ok = crits[k].test(ranges[k].at(r, c));
+        if (!ok) return true;
+        if (kind == 2) {
+            ++count;
+            return true;
         }
+        const Value& v = target.at(r, c);
+        if (v.isError()) {
+            error = v;
+            return false;
+        }
+        if (!v.isNumber()) return true;
+        if (kind >= 3 && (count == 0 || (kind == 3 ? v.num() > best : v.num() < best))) best = v.num();  // MAXIFS / MINIFS
+        total += v.num();
+        ++count;
+        return true;
+    });
+    if (error.isError()) return error;
+    if (kind == 2) {  // the cells past the used part are empty in every range
+        bool emptyMatches = true;
+        for (const Criterion& cr : crits) emptyMatches = emptyMatches && cr.test(Value());
+        if (emptyMatches) count += int64_t(rows) * cols - visited;
+    }
     if (kind >= 3) return num(count ? best : 0);
     if (kind == 2) return num(double(count));
     if (kind == 1) return count ? num(total / double(count)) : err(ErrorCode::Div0);
@@ -108,9 +120,11 @@ Value countif(CallContext& ctx, Args a) {
     if (cv.isError()) return cv;
     Criterion cr = parseCriterion(cv);
     int64_t n = 0;
-    for (int32_t r = 0; r < range.rows; ++r)
-        for (int32_t c = 0; c < range.cols; ++c)
-            if (cr.test(range.at(r, c))) ++n;
+    const int64_t visited = forEachUsedCell({&range, 1}, [&](int32_t r, int32_t c) {
+        n += cr.test(range.at(r, c));
+        return true;
+    });
+    if (cr.test(Value())) n += range.size() - visited;  // the empty cells past the used part
     return num(double(n));
 }
 

@@ -37,7 +37,9 @@ Criterion criterionOf(const Value& v) {
     return parseCriterion(v);
 }
 
-Value recordsOf(CallContext& ctx, Args a, int32_t& field, std::vector<int32_t>& rows, Grid& db) {
+// The matching records: their rows in `rows`, and how many of the records
+// past the sheet's used part (all empty) match in `emptyMatches`.
+Value recordsOf(CallContext& ctx, Args a, int32_t& field, std::vector<int32_t>& rows, int64_t& emptyMatches, Grid& db) {
     if (a[0].isError()) return a[0];
     if (a[0].isAreas() || a[2].isAreas()) return err(ErrorCode::Value);
     db = gridOf(ctx, a[0]);
@@ -62,19 +64,25 @@ Value recordsOf(CallContext& ctx, Args a, int32_t& field, std::vector<int32_t>& 
     Grid cr = gridOf(ctx, a[2]);
     if (cr.rows < 2) return err(ErrorCode::Value);
     std::vector<std::vector<Condition>> alternatives;
-    for (int32_t r = 1; r < cr.rows; ++r) {
+    // Criteria rows past the used part are empty: the first of them matches
+    // every record, the others add nothing.
+    const int32_t criteriaRows = std::min(cr.rows, std::max(2, cr.usedRows + 1));
+    bool formulas = false;
+    for (int32_t r = 1; r < criteriaRows; ++r) {
         std::vector<Condition> row;
-        for (int32_t c = 0; c < cr.cols; ++c) {
+        for (int32_t c = 0; c < cr.usedCols(r); ++c) {
             Value v = cr.at(r, c);
             CellAddress at{cr.ref.sheet, cr.ref.r1 + r, cr.ref.c1 + c};
             int32_t id = cr.isRef ? ctx.workbook.cellId(at) : -1;
             int32_t f = id >= 0 ? ctx.workbook.formulaOf(id) : -1;
+            if (f < 0 && (v.isEmpty() || (v.isText() && v.str().empty()))) continue;
             Value label = cr.at(0, c);
             int32_t column = -1;
             for (int32_t k = 0; k < db.cols && column < 0; ++k)
                 if (!label.isEmpty() && sameLabel(db.at(0, k), label)) column = k;
             if (column < 0 && f >= 0) {
                 row.push_back({-1, {}, ctx.workbook.formulas()[size_t(f)].text, at});
+                formulas = true;
                 continue;
             }
             if (v.isEmpty() || (v.isText() && v.str().empty())) continue;
@@ -87,7 +95,7 @@ Value recordsOf(CallContext& ctx, Args a, int32_t& field, std::vector<int32_t>& 
         }
         alternatives.push_back(std::move(row));
     }
-    for (int32_t r = 1; r < db.rows; ++r) {
+    auto matches = [&](int32_t r) {
         bool any = false;
         for (const auto& conds : alternatives) {
             bool all = true;
@@ -118,8 +126,14 @@ Value recordsOf(CallContext& ctx, Args a, int32_t& field, std::vector<int32_t>& 
                 break;
             }
         }
-        if (any) rows.push_back(r);
-    }
+        return any;
+    };
+    // Records past the used part are empty and match alike, unless a
+    // criteria formula (which may read anything) decides for each.
+    const int32_t walked = formulas ? db.rows : std::min(db.rows, std::max(1, db.usedRows));
+    for (int32_t r = 1; r < walked; ++r)
+        if (matches(r)) rows.push_back(r);
+    emptyMatches = walked < db.rows && matches(walked) ? db.rows - walked : 0;
     return Value();
 }
 
@@ -129,16 +143,18 @@ template <Agg K>
 Value dfunc(CallContext& ctx, Args a) {
     int32_t field;
     std::vector<int32_t> rows;
+    int64_t emptyMatches = 0;
     Grid db;
-    if (Value e = recordsOf(ctx, a, field, rows, db); !e.isEmpty()) return e;
+    if (Value e = recordsOf(ctx, a, field, rows, emptyMatches, db); !e.isEmpty()) return e;
+    const int64_t matched = int64_t(rows.size()) + emptyMatches;
     if (field < 0) {
-        if (K == Agg::Count || K == Agg::CountA) return Value::number(double(rows.size()));
+        if (K == Agg::Count || K == Agg::CountA) return Value::number(double(matched));
         return err(ErrorCode::Value);
     }
     if (K == Agg::Get) {
-        if (rows.empty()) return err(ErrorCode::Value);
-        if (rows.size() > 1) return err(ErrorCode::Num);
-        Value v = db.at(rows[0], field);
+        if (matched == 0) return err(ErrorCode::Value);
+        if (matched > 1) return err(ErrorCode::Num);
+        Value v = rows.empty() ? Value() : db.at(rows[0], field);
         return v.isEmpty() ? Value::number(0) : v;
     }
     if (K == Agg::CountA) {

@@ -168,18 +168,21 @@ Value prob(CallContext& ctx, Args a) {
     Value e;
     if (!numberArg(ctx, a[2], lo, e) || !optNumberArg(ctx, a, 3, lo, hi, e)) return e;
     Grid gx = gridOf(ctx, a[0]), gp = gridOf(ctx, a[1]);
-    if (gx.rows * gx.cols != gp.rows * gp.cols) return err(ErrorCode::NA);
+    if (gx.size() != gp.size()) return err(ErrorCode::NA);
     double total = 0, inside = 0;
-    for (int32_t i = 0; i < gx.rows * gx.cols; ++i) {
-        const Value& v = gx.at(i / gx.cols, i % gx.cols);
-        const Value& p = gp.at(i / gp.cols, i % gp.cols);
-        if (v.isError()) return v;
-        if (p.isError()) return p;
-        if (!p.isNumber() || !v.isNumber()) continue;
-        if (p.num() <= 0 || p.num() > 1) return err(ErrorCode::Num);
+    Value error;
+    forEachUsedPosition(gx, gp, [&](int64_t i) {
+        const Value& v = gx.at(int32_t(i / gx.cols), int32_t(i % gx.cols));
+        const Value& p = gp.at(int32_t(i / gp.cols), int32_t(i % gp.cols));
+        if (v.isError() || p.isError()) error = v.isError() ? v : p;
+        else if (p.isNumber() && v.isNumber() && (p.num() <= 0 || p.num() > 1)) error = err(ErrorCode::Num);
+        if (error.isError()) return false;
+        if (!p.isNumber() || !v.isNumber()) return true;
         total += p.num();
         if (v.num() >= lo && v.num() <= hi) inside += p.num();
-    }
+        return true;
+    });
+    if (error.isError()) return error;
     if (std::fabs(total - 1) > 1e-9) return err(ErrorCode::Num);
     return num(inside);
 }

@@ -33,6 +33,7 @@ std::span<const FunctionInfo> descriptiveFunctions();
 std::span<const FunctionInfo> probabilityFunctions();
 std::span<const FunctionInfo> hypothesisTestFunctions();
 std::span<const FunctionInfo> growthFunctions();
+std::span<const FunctionInfo> forecastEtsFunctions();
 std::span<const FunctionInfo> compatibilityFunctions();
 std::span<const FunctionInfo> sheetInfoFunctions();
 std::span<const FunctionInfo> textCodeFunctions();

@@ -18,15 +18,18 @@ using Args = std::span<Value>;
 bool logOfKnownY(CallContext& ctx, const Value& v, Value& out) {
     if (v.isError()) { out = v; return false; }
     Grid g = gridOf(ctx, v);
-    auto m = std::make_shared<Matrix>(g.rows, g.cols);
+    // Checked before the array is made: an empty cell ends the walk within
+    // the used part of a range however large.
     for (int32_t r = 0; r < g.rows; ++r)
         for (int32_t c = 0; c < g.cols; ++c) {
             const Value& y = g.at(r, c);
             if (y.isError()) { out = y; return false; }
             if (!y.isNumber()) { out = err(ErrorCode::Value); return false; }
             if (y.num() <= 0) { out = err(ErrorCode::Num); return false; }
-            m->at(r, c) = Value::number(std::log(y.num()));
         }
+    auto m = std::make_shared<Matrix>(g.rows, g.cols);
+    for (int32_t r = 0; r < g.rows; ++r)
+        for (int32_t c = 0; c < g.cols; ++c) m->at(r, c) = Value::number(std::log(g.at(r, c).num()));
     out = Value::array(std::move(m));
     return true;
 }

@@ -46,18 +46,23 @@ bool numberPairs(CallContext& ctx, const Value& a, const Value& b, std::vector<d
     if (a.isError()) { e = a; return false; }
     if (b.isError()) { e = b; return false; }
     Grid ga = gridOf(ctx, a), gb = gridOf(ctx, b);
-    const bool fits = sameShape ? ga.rows == gb.rows && ga.cols == gb.cols : ga.rows * ga.cols == gb.rows * gb.cols;
+    const bool fits = sameShape ? ga.rows == gb.rows && ga.cols == gb.cols : ga.size() == gb.size();
     if (!fits) { e = err(ErrorCode::NA); return false; }
-    for (int32_t i = 0; i < ga.rows * ga.cols; ++i) {
-        const Value& u = ga.at(i / ga.cols, i % ga.cols);
-        const Value& v = gb.at(i / gb.cols, i % gb.cols);
-        if (u.isError()) { e = u; return false; }
-        if (v.isError()) { e = v; return false; }
-        if (!u.isNumber() || !v.isNumber()) continue;
-        x.push_back(u.num());
-        y.push_back(v.num());
-    }
-    return true;
+    bool ok = true;
+    forEachUsedPosition(ga, gb, [&](int64_t i) {
+        const Value& u = ga.at(int32_t(i / ga.cols), int32_t(i % ga.cols));
+        const Value& v = gb.at(int32_t(i / gb.cols), int32_t(i % gb.cols));
+        if (u.isError() || v.isError()) {
+            e = u.isError() ? u : v;
+            return ok = false;
+        }
+        if (u.isNumber() && v.isNumber()) {
+            x.push_back(u.num());
+            y.push_back(v.num());
+        }
+        return true;
+    });
+    return ok;
 }
 
 // CHISQ.TEST(actual, expected): degrees of freedom (rows-1)(cols-1), or
@@ -67,7 +72,7 @@ Value chisqTest(CallContext& ctx, Args a) {
     Value e;
     if (!numberPairs(ctx, a[0], a[1], actual, expected, true, e)) return e;
     Grid g = gridOf(ctx, a[0]);
-    const double df = g.rows > 1 && g.cols > 1 ? double(g.rows - 1) * (g.cols - 1) : double(g.rows * g.cols - 1);
+    const double df = g.rows > 1 && g.cols > 1 ? double(g.rows - 1) * (g.cols - 1) : double(g.size() - 1);
     if (df < 1) return err(ErrorCode::NA);
     double chi = 0;
     for (size_t i = 0; i < actual.size(); ++i) {

@@ -34,6 +34,7 @@ Value map(CallContext& ctx, std::span<const Value> args, LambdaCaller& fn) {
         rows = std::max(rows, grids.back().rows);
         cols = std::max(cols, grids.back().cols);
     }
+    if (int64_t(rows) * cols > kMaxResultCells) return err(ErrorCode::Num);
     auto m = std::make_shared<Matrix>(rows, cols);
     std::vector<Value> params(args.size());
     for (int32_t r = 0; r < rows; ++r)
@@ -54,6 +55,7 @@ Value reduceOrScan(CallContext& ctx, std::span<const Value> args, LambdaCaller& 
     if (fn.params() != 2 || args[1].isAreas()) return err(ErrorCode::Value);
     Value acc = args[0].isRef() ? scalarOf(ctx, args[0]) : args[0];
     Grid g = gridOf(ctx, args[1]);
+    if (g.size() > kMaxResultCells) return err(ErrorCode::Num);  // one call per cell, empty ones too
     std::shared_ptr<Matrix> out;
     if (scan) out = std::make_shared<Matrix>(g.rows, g.cols);
     Value params[2];

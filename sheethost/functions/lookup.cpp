@@ -75,7 +75,7 @@ Value match(CallContext& ctx, Args a) {
     Grid g = gridOf(ctx, a[1]);
     if (g.rows != 1 && g.cols != 1) return err(ErrorCode::NA);
     bool byRow = g.cols == 1;
-    int32_t count = byRow ? g.rows : g.cols;
+    int32_t count = g.usedAlong(byRow);  // empty cells never match
     int type = t > 0 ? 1 : (t < 0 ? -1 : 0);
     int32_t i = findIn(needle, count, [&](int32_t k) -> const Value& { return byRow ? g.at(k, 0) : g.at(0, k); }, type);
     return i < 0 ? err(ErrorCode::NA) : Value::number(i + 1);
@@ -93,7 +93,7 @@ Value vhlookup(CallContext& ctx, Args a, bool vertical) {
     int32_t k = int32_t(std::trunc(idx));
     if (k < 1) return err(ErrorCode::Value);
     if (k > (vertical ? g.cols : g.rows)) return err(ErrorCode::Ref);
-    int32_t count = vertical ? g.rows : g.cols;
+    int32_t count = g.usedAlong(vertical);
     int32_t i = findIn(needle, count, [&](int32_t n) -> const Value& { return vertical ? g.at(n, 0) : g.at(0, n); }, approx ? 1 : 0);
     if (i < 0) return err(ErrorCode::NA);
     Value v = vertical ? g.at(i, k - 1) : g.at(k - 1, i);
@@ -108,14 +108,14 @@ Value lookup(CallContext& ctx, Args a) {
     Grid g = gridOf(ctx, a[1]);
     if (a.size() == 2) {
         bool vertical = g.rows >= g.cols;  // search the first column of a tall table, else the first row
-        int32_t count = vertical ? g.rows : g.cols;
+        int32_t count = g.usedAlong(vertical);
         int32_t i = findIn(needle, count, [&](int32_t n) -> const Value& { return vertical ? g.at(n, 0) : g.at(0, n); }, 1);
         if (i < 0) return err(ErrorCode::NA);
         Value v = vertical ? g.at(i, g.cols - 1) : g.at(g.rows - 1, i);
         return v.isEmpty() ? Value::number(0) : v;
     }
     bool byRow = g.rows >= g.cols;  // a block searches its first column (tall) or first row
-    int32_t count = byRow ? g.rows : g.cols;
+    int32_t count = g.usedAlong(byRow);
     int32_t i = findIn(needle, count, [&](int32_t n) -> const Value& { return byRow ? g.at(n, 0) : g.at(0, n); }, 1);
     if (i < 0) return err(ErrorCode::NA);
     Grid r = gridOf(ctx, a[2]);
@@ -269,7 +269,7 @@ Value xlookup(CallContext& ctx, Args a) {
     Grid g = gridOf(ctx, a[1]);
     if (g.rows != 1 && g.cols != 1) return err(ErrorCode::Value);
     bool byRow = g.cols == 1;
-    int32_t count = byRow ? g.rows : g.cols;
+    int32_t count = g.usedAlong(byRow);  // empty cells never match
     auto get = [&](int32_t k) -> const Value& { return byRow ? g.at(k, 0) : g.at(0, k); };
     int32_t found = -1;
     bool reverse = search < 0;

@@ -175,16 +175,22 @@ Value sumproduct(CallContext& ctx, Args a) {
     for (const auto& g : grids)
         if (g.rows != rows || g.cols != cols) return err(ErrorCode::Value);
     double total = 0;
-    for (int32_t r = 0; r < rows; ++r)
-        for (int32_t c = 0; c < cols; ++c) {
-            double p = 1;
-            for (const auto& g : grids) {
-                Value v = g.at(r, c);
-                if (v.isError()) return v;
-                p *= v.isNumber() ? v.num() : 0;
+    Value error;
+    // A product with an empty factor is 0: only the cells some grid uses count.
+    forEachUsedCell(grids, [&](int32_t r, int32_t c) {
+        double p = 1;
+        for (const auto& g : grids) {
+            const Value& v = g.at(r, c);
+            if (v.isError()) {
+                error = v;
+                return false;
             }
-            total += p;
+            p *= v.isNumber() ? v.num() : 0;
         }
+        total += p;
+        return true;
+    });
+    if (error.isError()) return error;
     return num(total);
 }
 

@@ -13,14 +13,18 @@ using Dense = std::vector<std::vector<double>>;
 bool denseOf(CallContext& ctx, const Value& v, Dense& out, Value& e) {
     if (v.isError()) { e = v; return false; }
     Grid g = gridOf(ctx, v);
-    out.assign(size_t(g.rows), std::vector<double>(size_t(g.cols)));
-    for (int32_t r = 0; r < g.rows; ++r)
+    // Rows are added as they are read: an empty cell ends the walk (#VALUE!)
+    // within the used part of a range however large.
+    out.clear();
+    for (int32_t r = 0; r < g.rows; ++r) {
+        out.emplace_back(size_t(g.cols));
         for (int32_t c = 0; c < g.cols; ++c) {
-            Value x = g.at(r, c);
+            const Value& x = g.at(r, c);
             if (x.isError()) { e = x; return false; }
             if (!x.isNumber()) { e = err(ErrorCode::Value); return false; }
             out[size_t(r)][size_t(c)] = x.num();
         }
+    }
     return true;
 }
 
@@ -106,6 +110,7 @@ Value minverse(CallContext& ctx, Args a) {
 Value transpose(CallContext& ctx, Args a) {
     if (a[0].isError()) return a[0];
     Grid g = gridOf(ctx, a[0]);
+    if (g.size() > kMaxResultCells) return err(ErrorCode::Num);
     auto m = std::make_shared<Matrix>(g.cols, g.rows);
     for (int32_t r = 0; r < g.rows; ++r)
         for (int32_t c = 0; c < g.cols; ++c) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace quorix::sheet {
@@ -25,7 +26,6 @@ constexpr CompiledFunction kCompiled[] = {
 constexpr std::string_view kCube = "Cube functions, which query an OLAP server through a data connection";
 constexpr std::string_view kWeb = "Web functions, which fetch from or encode for the web";
 constexpr std::string_view kService = "Functions that need an outside service";
-constexpr std::string_view kUnpublished = "Forecasts by exponential smoothing, whose fitting and seasonality detection the spreadsheet does not publish, so no other implementation reproduces its numbers";
 constexpr std::string_view kInterface = "Functions that need the user interface or objects the host does not hold (pivot tables)";
 
 constexpr ExcludedFunction kExcluded[] = {
@@ -35,8 +35,13 @@ constexpr ExcludedFunction kExcluded[] = {
     {"DETECTLANGUAGE", kService}, {"FIELDVALUE", kService}, {"IMAGE", kService}, {"PY", kService},
     {"RTD", kService}, {"STOCKHISTORY", kService}, {"TRANSLATE", kService},
     {"GETPIVOTDATA", kInterface},
-    {"FORECAST.ETS", kUnpublished}, {"FORECAST.ETS.CONFINT", kUnpublished}, {"FORECAST.ETS.SEASONALITY", kUnpublished},
-    {"FORECAST.ETS.STAT", kUnpublished},
+};
+
+// Notes on single functions, beside the flags' notes.
+constexpr std::string_view kEtsNote = "model fitted by this host: results may differ from another spreadsheet program's";
+constexpr std::pair<std::string_view, std::string_view> kNotes[] = {
+    {"FORECAST.ETS", kEtsNote}, {"FORECAST.ETS.CONFINT", kEtsNote}, {"FORECAST.ETS.SEASONALITY", kEtsNote},
+    {"FORECAST.ETS.STAT", kEtsNote},
 };
 
 std::string argumentText(uint8_t minArgs, uint8_t maxArgs) {
@@ -62,6 +67,8 @@ std::string functionReferenceMarkdown() {
         std::string notes;
         if (f.flags & kVolatile) notes = "volatile";
         if (f.flags & kArrayArgs) notes += std::string(notes.empty() ? "" : ", ") + "arguments as arrays";
+        for (const auto& [name, note] : kNotes)
+            if (name == f.name) notes += std::string(notes.empty() ? "" : ", ") + std::string(note);
         byCategory[size_t(f.category)].push_back({f.name, argumentText(f.minArgs, f.maxArgs), notes});
         ++total;
     }

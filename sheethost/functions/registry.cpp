@@ -52,6 +52,7 @@ constexpr Family kFamilies[] = {
     {FunctionCategory::Statistical, fn::probabilityFunctions},
     {FunctionCategory::Statistical, fn::hypothesisTestFunctions},
     {FunctionCategory::Statistical, fn::growthFunctions},
+    {FunctionCategory::Statistical, fn::forecastEtsFunctions},
     {FunctionCategory::Compatibility, fn::compatibilityFunctions},
     {FunctionCategory::Information, fn::sheetInfoFunctions},
     {FunctionCategory::Text, fn::textCodeFunctions},

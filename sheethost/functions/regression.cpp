@@ -19,17 +19,21 @@ bool pairs(CallContext& ctx, const Value& ys, const Value& xs, std::vector<doubl
         out = err(ErrorCode::NA);
         return false;
     }
-    int64_t n = int64_t(gy.rows) * gy.cols;
-    for (int64_t i = 0; i < n; ++i) {
-        Value a = gy.at(int32_t(i / gy.cols), int32_t(i % gy.cols)), b = gx.at(int32_t(i / gx.cols), int32_t(i % gx.cols));
-        if (a.isError()) { out = a; return false; }
-        if (b.isError()) { out = b; return false; }
+    bool ok = true;
+    forEachUsedPosition(gy, gx, [&](int64_t i) {
+        const Value& a = gy.at(int32_t(i / gy.cols), int32_t(i % gy.cols));
+        const Value& b = gx.at(int32_t(i / gx.cols), int32_t(i % gx.cols));
+        if (a.isError() || b.isError()) {
+            out = a.isError() ? a : b;
+            return ok = false;
+        }
         if (a.isNumber() && b.isNumber()) {
             y.push_back(a.num());
             x.push_back(b.num());
         }
-    }
-    return true;
+        return true;
+    });
+    return ok;
 }
 
 struct Moments {
@@ -93,6 +97,9 @@ bool regressionData(CallContext& ctx, Args a, std::vector<double>& y, std::vecto
     const Grid gy = gridOf(ctx, a[0]);
     const bool block = gy.rows != 1 && gy.cols != 1;
     byRows = block || gy.cols == 1;
+    // Every observation must be a number: a range of more cells than any
+    // workbook holds has empty ones.
+    if (gy.size() > INT32_MAX) { out = err(ErrorCode::Value); return false; }
     n = gy.rows * gy.cols;
     const bool haveX = a.size() >= 2 && !a[1].isMissing();
     Grid gx;
@@ -108,7 +115,6 @@ bool regressionData(CallContext& ctx, Args a, std::vector<double>& y, std::vecto
         return byRows ? g.at(i, j) : g.at(j, i);
     };
     auto variable = [&](const Grid& g, int32_t j, std::vector<double>& values) {
-        values.reserve(size_t(n));
         for (int32_t i = 0; i < n; ++i) {
             const Value& v = observation(g, i, j);
             if (!v.isNumber()) { out = v.isError() ? v : err(ErrorCode::Value); return false; }
@@ -189,6 +195,7 @@ Value trend(CallContext& ctx, Args a) {
         return Value::array(std::move(m));
     }
     Grid g = gridOf(ctx, a[2]);
+    if (g.size() > kMaxResultCells) return err(ErrorCode::Num);
     auto value = [&](int32_t r, int32_t c, double& out) {
         Value v = g.at(r, c);
         if (!v.isNumber()) return false;

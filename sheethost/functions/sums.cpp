@@ -20,17 +20,20 @@ Value pairedSum(CallContext& ctx, Args a) {
     Grid gx = gridOf(ctx, a[0]), gy = gridOf(ctx, a[1]);
     if (int64_t(gx.rows) * gx.cols != int64_t(gy.rows) * gy.cols) return err(ErrorCode::NA);
     double total = 0;
-    const int64_t n = int64_t(gx.rows) * gx.cols;
-    for (int64_t i = 0; i < n; ++i) {
+    Value error;
+    forEachUsedPosition(gx, gy, [&](int64_t i) {
         const Value& x = gx.at(int32_t(i / gx.cols), int32_t(i % gx.cols));
         const Value& y = gy.at(int32_t(i / gy.cols), int32_t(i % gy.cols));
-        if (x.isError()) return x;
-        if (y.isError()) return y;
-        if (!x.isNumber() || !y.isNumber()) continue;
+        if (x.isError() || y.isError()) {
+            error = x.isError() ? x : y;
+            return false;
+        }
+        if (!x.isNumber() || !y.isNumber()) return true;
         const double u = x.num(), v = y.num();
         total += Kind == 0 ? u * u - v * v : Kind == 1 ? u * u + v * v : (u - v) * (u - v);
-    }
-    return num(total);
+        return true;
+    });
+    return error.isError() ? error : num(total);
 }
 
 // SERIESSUM(x, n, m, coefficients): Σ a_i x^(n + i m).

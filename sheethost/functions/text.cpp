@@ -19,12 +19,23 @@ Value concatenate(CallContext& ctx, Args a) {
     return Value::text(std::move(out));
 }
 
-// CONCAT and TEXTJOIN walk ranges and arrays.
+// A reference's area as TEXTJOIN walks it: whole rows and columns stop at
+// the used part of the sheet.
+RangeRef joinedArea(const CallContext& ctx, RangeRef r) {
+    const Sheet& s = ctx.workbook.sheet(r.sheet);
+    if (r.r2 == kMaxRows - 1) r.r2 = std::min(r.r2, std::max(r.r1, s.usedRows() - 1));
+    if (r.c2 == kMaxCols - 1) r.c2 = std::min(r.c2, std::max(r.c1, s.usedCols - 1));
+    return r;
+}
+
+// CONCAT and TEXTJOIN walk ranges and arrays. TEXTJOIN keeping empty values
+// gives each empty cell its delimiter: past 32767 of them the text is too
+// long, so only the errors in the stored cells can still change the answer.
 Value joinValues(CallContext& ctx, Args a, const std::string* delimiter, bool skipEmpty) {
     std::string out;
     bool first = true;
     ErrorCode e = ErrorCode::None;
-    forEachValue(ctx, a, [&](const Value& v, bool) {
+    auto add = [&](const Value& v, bool) {
         if (e != ErrorCode::None) return;
         std::string s;
         if (!toText(v, s, e)) return;
@@ -32,7 +43,34 @@ Value joinValues(CallContext& ctx, Args a, const std::string* delimiter, bool sk
         if (delimiter && !first) out += *delimiter;
         out += s;
         first = false;
-    }, !skipEmpty && delimiter);
+    };
+    const bool withEmpty = !skipEmpty && delimiter && !delimiter->empty();
+    int64_t cells = 0;
+    if (withEmpty)
+        for (const Value& v : a) {
+            for (const RangeRef& r0 : areasOf(v)) {
+                RangeRef r = joinedArea(ctx, r0);
+                cells += int64_t(r.rows()) * r.cols();
+            }
+            if (v.isArray()) cells += int64_t(v.matrix().cells.size());
+            if (!v.isRef() && !v.isAreas() && !v.isArray()) ++cells;
+        }
+    if (!withEmpty || cells > 32768) {
+        forEachValue(ctx, a, add);
+        if (withEmpty && e == ErrorCode::None) e = ErrorCode::Value;
+    } else {
+        for (Value& v : a) {
+            if (!v.isRef() && !v.isAreas()) {
+                forEachValue(ctx, {&v, 1}, add);
+                continue;
+            }
+            for (const RangeRef& r0 : areasOf(v)) {
+                RangeRef r = joinedArea(ctx, r0);
+                for (int32_t row = r.r1; row <= r.r2; ++row)
+                    for (int32_t c = r.c1; c <= r.c2; ++c) add(ctx.cell(r.sheet, row, c), false);
+            }
+        }
+    }
     if (e != ErrorCode::None) return err(e);
     if (out.size() > 32767) return err(ErrorCode::Value);
     return Value::text(std::move(out));

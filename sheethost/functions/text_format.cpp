@@ -141,6 +141,7 @@ Value arrayToText(CallContext& ctx, Args a) {
     if (!formatArg(ctx, a, 1, strict, e)) return e;
     if (a[0].isAreas()) return err(ErrorCode::Value);
     Grid g = gridOf(ctx, a[0]);
+    if (g.size() > 32767) return err(ErrorCode::Value);  // its separators alone pass the text limit
     std::string out = strict ? "{" : "";
     for (int32_t r = 0; r < g.rows; ++r)
         for (int32_t c = 0; c < g.cols; ++c) {

@@ -15,17 +15,19 @@ using Args = std::span<Value>;
 bool delimitersOf(const CallContext& ctx, const Value& v, std::vector<std::string>& out, Value& e) {
     if (v.isMissing()) return true;
     Grid g = gridOf(ctx, v);
-    for (int32_t r = 0; r < g.rows; ++r)
-        for (int32_t c = 0; c < g.cols; ++c) {
-            std::string s;
-            ErrorCode code = ErrorCode::None;
-            if (!toText(g.at(r, c), s, code)) {
-                e = err(code);
-                return false;
-            }
-            out.push_back(std::move(s));
+    bool ok = true;
+    const int64_t visited = forEachUsedCell({&g, 1}, [&](int32_t r, int32_t c) {
+        std::string s;
+        ErrorCode code = ErrorCode::None;
+        if (!toText(g.at(r, c), s, code)) {
+            e = err(code);
+            return ok = false;
         }
-    return true;
+        out.push_back(std::move(s));
+        return true;
+    });
+    if (ok && visited < g.size()) out.emplace_back();  // the empty cells past the used part
+    return ok;
 }
 
 struct Match {

@@ -23,7 +23,7 @@ Value position(const Value& needle0, const Grid& g, int mode, int search) {
     Value needle = needle0.isEmpty() || needle0.isMissing() ? Value::number(0) : needle0;
     if (needle.isError()) return needle;
     bool byRow = g.cols == 1;
-    int32_t count = byRow ? g.rows : g.cols;
+    int32_t count = g.usedAlong(byRow);  // empty cells never match
     auto get = [&](int32_t k) -> const Value& { return byRow ? g.at(k, 0) : g.at(0, k); };
     int32_t found = -1;
     bool reverse = search == -1;
