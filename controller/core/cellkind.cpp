@@ -1,8 +1,9 @@
 #include "controller/core/cellkind.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string>
+#include <iterator>
+
+#include "controller/core/formulacalls.h"
 
 namespace quorix::controller {
 namespace {
@@ -17,37 +18,17 @@ constexpr std::string_view kSampling[] {
     "pert", "poisson", "polya", "randomise", "randomisecom", "rankcorr", "rankcorrcom", "rayleigh", "studentst",
     "survival", "survival2", "triangle", "truncate", "uniform", "uniform01", "weibull"};
 
-bool nameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.'; }
-
 }  // namespace
 
 CellKind cellKind(std::string_view formula) {
     bool random = false;
-    bool inText = false;
-    std::size_t start = std::string_view::npos;  // of the name being read
-    for (std::size_t i = 0; i < formula.size(); ++i) {
-        const char c = formula[i];
-        if (c == '"') {
-            inText = !inText;  // a doubled quote inside a text toggles twice
-            start = std::string_view::npos;
-            continue;
-        }
-        if (inText) continue;
-        if (nameChar(c)) {
-            if (start == std::string_view::npos) start = i;
-            continue;
-        }
-        if (c == '(' && start != std::string_view::npos && i - start > 2) {
-            std::string name(formula.substr(start, i - start));
-            std::ranges::transform(name, name.begin(), [](unsigned char ch) { return std::tolower(ch); });
-            if (name.starts_with("qx")) {
-                const std::string_view rest = std::string_view(name).substr(2);
-                if (rest == "output" || rest == "runoutput") return CellKind::output;
-                if (std::ranges::find(kSampling, rest) != std::end(kSampling)) random = true;
-            }
-        }
-        start = std::string_view::npos;
-    }
+    bool output = false;
+    forEachQxCall(formula, [&](std::string_view name) {
+        if (name == "output" || name == "runoutput") output = true;
+        else if (std::ranges::find(kSampling, name) != std::end(kSampling)) random = true;
+        return !output;
+    });
+    if (output) return CellKind::output;
     return random ? CellKind::random : CellKind::plain;
 }
 

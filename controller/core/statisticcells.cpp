@@ -1,12 +1,12 @@
 #include "controller/core/statisticcells.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <tuple>
 
 #include "controller/core/celllabels.h"
 #include "controller/core/cellref.h"
+#include "controller/core/formulacalls.h"
 
 namespace quorix::controller {
 namespace {
@@ -15,35 +15,15 @@ namespace {
 constexpr std::string_view kStatistics[] {"mean",  "min",         "max",        "stdev",
                                           "total", "correlation", "percentile", "data"};
 
-bool nameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.'; }
-
 }  // namespace
 
 bool callsStatistic(std::string_view formula) {
-    bool inText = false;
-    std::size_t start = std::string_view::npos;  // of the name being read
-    for (std::size_t i = 0; i < formula.size(); ++i) {
-        const char c = formula[i];
-        if (c == '"') {
-            inText = !inText;  // a doubled quote inside a text toggles twice
-            start = std::string_view::npos;
-            continue;
-        }
-        if (inText) continue;
-        if (nameChar(c)) {
-            if (start == std::string_view::npos) start = i;
-            continue;
-        }
-        if (c == '(' && start != std::string_view::npos && i - start > 2) {
-            std::string name(formula.substr(start, i - start));
-            std::ranges::transform(name, name.begin(), [](unsigned char ch) { return std::tolower(ch); });
-            if (name.starts_with("qx") &&
-                std::ranges::find(kStatistics, std::string_view(name).substr(2)) != std::end(kStatistics))
-                return true;
-        }
-        start = std::string_view::npos;
-    }
-    return false;
+    bool found = false;
+    forEachQxCall(formula, [&](std::string_view name) {
+        found = std::ranges::find(kStatistics, name) != std::end(kStatistics);
+        return !found;
+    });
+    return found;
 }
 
 std::vector<StatisticCell> readStatisticCells(ExcelAutomation& excel) {
