@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "controller/app/correlationwindow.h"
+#include "controller/app/costeffectivenesswindow.h"
 #include "controller/app/distviewer.h"
 #include "controller/app/mainwindow.h"
 #include "controller/app/sensitivitywindow.h"
@@ -40,6 +41,21 @@ bool saveAnalysisWindows(quorix::app::MainWindow& window, const QDir& out) {
         failed |= !save(sensitivity, out.filePath("sensitivity-table.png"));
         sensitivity->close();
     }
+    // The example's two strategies are guessed from its output names.
+    auto* ce = qobject_cast<quorix::app::CostEffectivenessWindow*>(window.openDialog("costeffectiveness"));
+    using Ce = quorix::app::CostEffectivenessWindow;
+    const struct {
+        Ce::Page page;
+        const char* file;
+    } cePages[] = {{Ce::decisionPage, "ce-window-table.png"},
+                   {Ce::planePage, "ce-window-plane.png"},
+                   {Ce::acceptabilityPage, "ce-window-acceptability.png"},
+                   {Ce::evpiPage, "ce-window-evpi.png"}};
+    for (const auto& p : cePages) {
+        if (ce) ce->showPage(p.page);
+        failed |= !save(ce, out.filePath(p.file));
+    }
+    if (ce) ce->close();
     auto* correlation = qobject_cast<quorix::app::CorrelationWindow*>(window.openDialog("correlation"));
     if (correlation) {
         correlation->paste("1\t\t\r\n0.9\t1\t\r\n0.9\t-0.9\t1\r\n");
