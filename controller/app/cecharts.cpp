@@ -99,8 +99,8 @@ void drawCePlane(QChart* chart, const controller::CeAnalysis& a, const std::vect
         mean->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
         mean->setMarkerSize(13);
         mean->setProperty("mean", true);
-        mean->setColor(strategyColour(j).lighter(130));
-        mean->setBorderColor(Qt::black);
+        mean->setBrush(strategyColour(j).darker(150));
+        mean->setPen(QPen(Qt::black, 2));
         mean->append(a.table.rows[j].incEffect, a.table.rows[j].incCost);
         means.push_back(mean);
     }
@@ -124,8 +124,8 @@ void drawAcceptability(QChart* chart, const controller::CeAnalysis& a, const QSt
     auto* frontier = new QLineSeries;
     frontier->setName(QObject::tr("Acceptability frontier"));
     frontier->setProperty("frontier", true);
-    QPen wide(QColor(120, 120, 120, 110));
-    wide.setWidthF(5);
+    QPen wide(QColor(150, 150, 150, 120));
+    wide.setWidthF(8);
     frontier->setPen(wide);
     QList<QPointF> f;
     for (std::size_t i = 0; i < a.curve.size(); ++i) {

@@ -49,6 +49,7 @@ QTableWidget* table(const char* name) {
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->setVisible(false);
     t->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    t->horizontalHeader()->setMinimumSectionSize(96);
     return t;
 }
 
@@ -105,7 +106,7 @@ CostEffectivenessWindow::CostEffectivenessWindow(std::vector<shared::TResultRec>
     strategies_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     strategies_->setSelectionBehavior(QAbstractItemView::SelectRows);
     strategies_->setSelectionMode(QAbstractItemView::SingleSelection);
-    strategies_->setMinimumHeight(110);
+    strategies_->setMinimumHeight(100);
     connect(strategies_, &QTableWidget::itemChanged, this, &CostEffectivenessWindow::choicesChanged);
     auto* add = new QPushButton(tr("Add strategy"));
     add->setObjectName("AddStrategy");

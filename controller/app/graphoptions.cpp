@@ -111,7 +111,7 @@ void applyGraphOptions(const GraphOptions& o, QChart* chart) {
             } else if (auto* line = qobject_cast<QXYSeries*>(series)) {
                 QPen pen = line->pen();
                 // The acceptability frontier is drawn wider than the curves.
-                pen.setWidthF(line->property("frontier").toBool() ? o.size * 2.5 : o.size);
+                pen.setWidthF(line->property("frontier").toBool() ? o.size * 4.0 : o.size);
                 line->setPen(pen);
             }
             ++index;
