@@ -35,6 +35,7 @@ OptimisationPage::OptimisationPage(controller::ControllerSettings& settings, QWi
     restarts_ = new QSpinBox;
     restarts_->setObjectName("RestartSpin");
     restarts_->setRange(0, 10);
+    restarts_->setMaximumWidth(80);
 
     auto* method = new QGroupBox(tr("Method"));
     method->setObjectName("MethodRadio");

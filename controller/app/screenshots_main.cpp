@@ -14,6 +14,7 @@
 #include "controller/app/costeffectivenesswindow.h"
 #include "controller/app/distviewer.h"
 #include "controller/app/mainwindow.h"
+#include "controller/app/optimisationpage.h"
 #include "controller/app/sensitivitywindow.h"
 #include "controller/app/univariatewindow.h"
 #include "controller/app/workbookwindow.h"
@@ -119,6 +120,16 @@ int main(int argc, char** argv) {
         window.findChild<QCheckBox*>(box)->setChecked(true);
     window.findChild<QSpinBox*>("ItSpin")->setValue(2000);
     failed |= !save(&window, out.filePath("main-window.png"));
+    // The Optimization page as the screening example would use it.
+    auto* optimisation = window.findChild<QCheckBox*>("OptiCheck");
+    optimisation->setChecked(true);
+    window.settings().optimisation.name = "interval";
+    window.settings().optimisation.method = quorix::controller::OptiMethod::simplex;
+    window.settings().optimisation.amNoisy = true;
+    window.settings().optimizationByRun = true;
+    window.optimisationPage()->showSettings();
+    failed |= !save(&window, out.filePath("optimisation.png"));
+    optimisation->setChecked(false);
     window.calculateClicked();
     if (!window.controller().haveResults()) return 1;
     const struct {
