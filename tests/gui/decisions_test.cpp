@@ -18,12 +18,14 @@
 #include <QScatterSeries>
 #include <QSpinBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
+#include "controller/app/cecharts.h"
 #include "controller/app/costeffectivenesswindow.h"
 #include "controller/app/mainwindow.h"
 #include "controller/app/messageswindow.h"
@@ -221,6 +223,21 @@ private slots:
             QCOMPARE(ce->chartView(CostEffectivenessWindow::acceptabilityPage)->chart()->series().size(), 3);
             auto* evpi = qobject_cast<QLineSeries*>(ce->chartView(CostEffectivenessWindow::evpiPage)->chart()->series().at(0));
             QCOMPARE(evpi->at(25).y(), expected.curve[25].evpi);
+
+            // The plane's graph options: no series colour (each strategy keeps
+            // its own), a dot size that holds for the cloud and keeps the mean larger.
+            ce->showPage(CostEffectivenessWindow::planePage);
+            QWidget* options = ce->openGraphOptions(false);
+            QVERIFY(options != nullptr);
+            QVERIFY(options->findChild<QPushButton*>("ColorSwatch")->isHidden());
+            options->findChild<QSpinBox*>("SizeSpin")->setValue(6);
+            QCOMPARE(w->graphOptions()[quorix::app::GraphKind::cePlane].size, 6);
+            for (auto* s : ce->chartView(CostEffectivenessWindow::planePage)->chart()->series())
+                if (auto* xy = qobject_cast<QScatterSeries*>(s)) {
+                    QCOMPARE(xy->markerSize(), xy->count() == 1 ? 17.0 : 8.0);
+                    if (xy->count() > 1) QCOMPARE(xy->color(), quorix::app::strategyColour(1));
+                }
+            options->close();
 
             // Other choices: the other reference, a narrower grid, a population.
             ce->findChild<QComboBox*>("ReferenceCombo")->setCurrentIndex(1);
