@@ -171,6 +171,38 @@ private slots:
         QVERIFY(boxes_.front().startsWith("\"Cooling factor\" must lie in (0, 1]"));
     }
 
+    void cancelStopsAnOptimisationByRunAndShowsItsBestPoint() {
+        // Cooling 1e-9 keeps the temperature: only Cancel ends the annealing.
+        auto w = window();
+        w->settings().iterations = 3;
+        QVERIFY2(w->openWorkbook(workbook("bowl", kBowl)), qPrintable(boxes_.join('\n')));
+        w->findChild<QCheckBox*>("OptiCheck")->setChecked(true);
+        auto* page = w->optimisationPage();
+        type(page->findChild<QLineEdit*>("MinOutput"), "xy");
+        page->setMethod(core::OptiMethod::annealing);
+        page->setByRun(true);
+        type(page->field(core::OptiMethod::annealing, "temperature"), "100");
+        type(page->field(core::OptiMethod::annealing, "cooling"), "1e-9");
+        page->findChild<QSpinBox*>("RestartSpin")->setValue(3);
+        int clicks = 0;
+        QTimer cancel;
+        // Cancel, then a second click while the add-in ends its last simulation.
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            if (clicks++ < 2) w->calculateClicked();
+            cancel.setInterval(20);
+        });
+        cancel.start(1500);
+        w->calculateClicked();
+        cancel.stop();
+        QVERIFY(clicks >= 1);
+        QVERIFY(!w->controller().running());
+        QCOMPARE(w->calcButton()->text(), QString("Calculate"));
+        QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.join('\n')));
+        QVERIFY(w->lastMinimum().has_value());
+        QCOMPARE(w->lastMinimum()->point.size(), std::size_t {2});
+        QVERIFY(std::isfinite(w->lastMinimum()->value));
+    }
+
     void costEffectivenessWindowShowsTheCoreFiguresAndRemembersItsChoices() {
         const std::vector<core::CeStrategySpec> example {
             {"Standard care", "Cost standard care", "Life years standard care"},
