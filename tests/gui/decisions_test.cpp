@@ -313,6 +313,9 @@ private slots:
             QVERIFY2(w->openWorkbook(workbook("other", "[Sheet1]\nA1 =QxOutput(\"Cost\",QxNormal(10,1))\n"
                                                        "A2 =QxOutput(\"Effect\",QxNormal(1,0.1))\n")),
                      qPrintable(boxes_.join('\n')));
+            // Three runs: one analysis per run, the run chosen shows.
+            w->findChild<QCheckBox*>("MultiCheck")->setChecked(true);
+            w->findChild<QSpinBox*>("NumrunSpin")->setValue(3);
             w->calculateClicked();
             auto* ce = qobject_cast<CostEffectivenessWindow*>(w->openDialog("costeffectiveness"));
             QVERIFY(ce != nullptr);
@@ -320,6 +323,18 @@ private slots:
             QCOMPARE(ce->choices().strategies.size(), std::size_t {2});
             QVERIFY(ce->choices().strategies[0].costOutput.empty());
             QVERIFY(!ce->problem().isEmpty());
+            core::CeChoices same;
+            same.strategies = {{"A", "Cost", "Effect"}, {"B", "Cost", "Effect"}};
+            ce->setChoices(same);
+            QCOMPARE(ce->problem(), QString());
+            QCOMPARE(ce->results().runs.size(), std::size_t {3});
+            QVERIFY(ce->findChild<QSpinBox*>("CurrunSpin")->isVisibleTo(ce));
+            for (int run = 1; run <= 3; ++run) {
+                ce->setRun(run);
+                const auto& row = ce->results().runs[std::size_t(run - 1)].table.rows[0];
+                QCOMPARE(ce->decisionTable()->item(0, 1)->text(), fixed(row.meanCost, w->settings().decimals));
+            }
+            QVERIFY(ce->results().runs[0].table.rows[0].meanCost != ce->results().runs[1].table.rows[0].meanCost);
         }
         QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.join('\n')));
     }
