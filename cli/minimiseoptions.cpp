@@ -23,17 +23,6 @@ std::string keysOf(OptiMethod method) {
     return keys;
 }
 
-// Values that convert but cannot give a run that ends or makes sense.
-std::string outOfRange(const controller::OptiSettingField& field, double value) {
-    const std::string key = field.key;
-    if ((key == "max-tries" || key == "sample-size") && value < 1) return key + " must be at least 1";
-    if (key == "cooling" && !(value > 0 && value <= 1))
-        return "cooling must lie in (0, 1]: a factor of 0 or less never cools and the run would not end";
-    if (key == "elite" && !(value > 0 && value <= 1)) return "elite must lie in (0, 1]";
-    if ((key == "cov" || key == "initial-simplex") && !(value > 0)) return key + " must be greater than 0";
-    return {};
-}
-
 }  // namespace
 
 void addMinimiseOptions(CLI::App& app, MinimiseArgs& a) {
@@ -93,7 +82,7 @@ bool applyMinimiseOptions(const MinimiseArgs& a, bool multipleRuns, controller::
         const std::string value = spec.substr(eq + 1);
         try {
             const double v = field->integer ? controller::optiInteger(value) : controller::optiReal(value);
-            if (const auto range = outOfRange(*field, v); !range.empty()) {
+            if (const auto range = controller::optiRangeProblem(*field, v, key); !range.empty()) {
                 problem = "--opt " + range;
                 return false;
             }

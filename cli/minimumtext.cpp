@@ -1,23 +1,11 @@
 #include "cli/minimumtext.h"
 
-#include <cstdio>
+#include "controller/core/minimisercells.h"
 
 namespace quorix::cli {
 
-namespace {
-
-std::string number(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    return buf;
-}
-
-}  // namespace
-
 std::string minimumText(const MinimumOutcome& m) {
-    std::string text = "Minimum of \"" + m.name + "\" (" + m.cells + "):\n  point:";
-    for (std::size_t i = 0; i < m.point.size(); ++i) text += (i == 0 ? " " : ", ") + number(m.point[i]);
-    return text + "\n  objective: " + number(m.value) + "\n";
+    return controller::minimumText(m.name, m.cells, {m.point, m.value});
 }
 
 }  // namespace quorix::cli

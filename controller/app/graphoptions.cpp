@@ -44,6 +44,19 @@ GraphOptions defaultGraphOptions(GraphKind kind) {
             o.yTicks = o.yTicksMax = 20;
             o.tipLabels = true;
             break;
+        case GraphKind::cePlane:
+            o.caption = "Cost-effectiveness plane options";
+            o.size = 2;
+            break;
+        case GraphKind::acceptability:
+            o.caption = "Acceptability curve options";
+            o.size = 2;
+            break;
+        case GraphKind::evpi:
+            o.caption = "EVPI curve options";
+            o.colour = QColor(128, 0, 128);
+            o.size = 2;
+            break;
     }
     return o;
 }
@@ -88,6 +101,22 @@ void applyGraphOptions(const GraphOptions& o, QChart* chart) {
     int index = 0;
     for (auto* series : chart->series()) {
         const QColor colour = index == 1 && o.kind == GraphKind::tornado2 ? o.colour2 : o.colour;
+        if (o.multiSeries()) {
+            // Each strategy keeps its colour; the size and labels apply.
+            // Guides (the axes' zero lines) stay as drawn; means stay larger.
+            if (series->property("guide").toBool()) {
+            } else if (auto* scatter = qobject_cast<QScatterSeries*>(series)) {
+                scatter->setMarkerSize(scatter->property("mean").toBool() ? o.size + 11.0 : o.size + 2.0);
+                scatter->setPointLabelsVisible(o.tipLabels);
+            } else if (auto* line = qobject_cast<QXYSeries*>(series)) {
+                QPen pen = line->pen();
+                // The acceptability frontier is drawn wider than the curves.
+                pen.setWidthF(line->property("frontier").toBool() ? o.size * 4.0 : o.size);
+                line->setPen(pen);
+            }
+            ++index;
+            continue;
+        }
         if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
             const auto sets = bars->barSets();
             for (int s = 0; s < sets.size(); ++s) {

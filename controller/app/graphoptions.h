@@ -22,7 +22,8 @@ class QPrinter;
 
 namespace quorix::app {
 
-enum class GraphKind { histogram = 0, convergence, distribution, scattergram, tornado, tornado2 };
+enum class GraphKind { histogram = 0, convergence, distribution, scattergram, tornado, tornado2,
+                       cePlane, acceptability, evpi };
 
 struct GraphOptions {
     GraphKind kind = GraphKind::histogram;
@@ -41,17 +42,21 @@ struct GraphOptions {
     bool tipLabels = false;     // value labels on the series
 
     bool hasSize() const { return kind == GraphKind::convergence || kind == GraphKind::distribution ||
-                                  kind == GraphKind::scattergram; }
+                                  kind == GraphKind::scattergram || kind == GraphKind::cePlane ||
+                                  kind == GraphKind::acceptability || kind == GraphKind::evpi; }
+    // The cost-effectiveness plane and acceptability curves: a series per
+    // strategy, each in its own colour, which the options leave alone.
+    bool multiSeries() const { return kind == GraphKind::cePlane || kind == GraphKind::acceptability; }
     bool tornado() const { return kind == GraphKind::tornado || kind == GraphKind::tornado2; }
 };
 
 GraphOptions defaultGraphOptions(GraphKind kind);
 
-// The six graphs' options, for the program's life.
+// The graphs' options, for the program's life.
 struct GraphOptionsSet {
     GraphOptionsSet();
     GraphOptions& operator[](GraphKind kind) { return all[static_cast<std::size_t>(kind)]; }
-    std::array<GraphOptions, 6> all;
+    std::array<GraphOptions, 9> all;
 };
 
 // Colours, fonts, titles, grid lines, scales, ticks, labels and sizes of

@@ -186,7 +186,8 @@ GraphOptionsDialog::GraphOptionsDialog(GraphOptions& options, QChartView* view, 
     panelColour_ = swatch("PanelSwatch");
     backColour_ = swatch("BackSwatch");
     colour2Label_ = new QLabel(tr("Color"));
-    gl->addWidget(new QLabel(tr("Color")), 0, 0);
+    auto* colourLabel = new QLabel(tr("Color"));
+    gl->addWidget(colourLabel, 0, 0);
     gl->addWidget(colour_, 0, 1);
     gl->addWidget(colour2Label_, 1, 0);
     gl->addWidget(colour2_, 1, 1);
@@ -241,9 +242,13 @@ GraphOptionsDialog::GraphOptionsDialog(GraphOptions& options, QChartView* view, 
     colour2Label_->setVisible(two);
     colour2_->setVisible(two);
     tipLabels_->setVisible(tornado);
-    legendLabel->setVisible(two);
-    legendFont_->setVisible(two);
-    sizeLabel_->setText(options_.kind == GraphKind::scattergram ? tr("Dot size") : tr("Line width"));
+    // A graph of several series keeps a colour per series.
+    colourLabel->setVisible(!options_.multiSeries());
+    colour_->setVisible(!options_.multiSeries());
+    legendLabel->setVisible(two || options_.multiSeries());
+    legendFont_->setVisible(two || options_.multiSeries());
+    const bool dots = options_.kind == GraphKind::scattergram || options_.kind == GraphKind::cePlane;
+    sizeLabel_->setText(dots ? tr("Dot size") : tr("Line width"));
     const bool hasSize = options_.hasSize() && !(options_.kind == GraphKind::distribution &&
                                                  !qobject_cast<QXYSeries*>(chart->series().value(0)));
     sizeLabel_->setVisible(hasSize);

@@ -243,7 +243,7 @@ void MainWindow::buildControls() {
     tabs_ = new QTabWidget;
     tabs_->setObjectName("PageControl");
     allPages_ = {{kSettings, settingsPage},
-                 {kOptimization, new OptimisationPage},
+                 {kOptimization, optimisationPage_ = new OptimisationPage(settings_)},
                  {kSummary, tableView(summaryModel_, "SumGrid")},
                  {kHistograms, histogramPage_},
                  {kScattergrams, scatterPage_},
@@ -597,6 +597,9 @@ void MainWindow::calculateClicked() {
         controller_->cancel();
         return;
     }
+    // An optimisation by run returns to idle at Cancel while the add-in
+    // finishes its last simulation: the call is still under way.
+    if (calculating_) return;
     // One run at a time per data directory and control record, also
     // against quorix-run started beside this window.
     std::optional<controller::RunLock> lock;
@@ -606,14 +609,18 @@ void MainWindow::calculateClicked() {
         box(Box::error, QString::fromUtf8(e.what()));
         return;
     }
+    if (!prepareOptimisation()) return;
     // The run's own call pumps the message windows and reads the host's
     // socket; the event loop's watchers stay out of its way meanwhile.
     pumpNotifier_->setEnabled(false);
     if (hostNotifier_) hostNotifier_->setEnabled(false);
-    controller_->calculate();
+    calculating_ = true;
+    const bool called = controller_->calculate();
+    calculating_ = false;
     pumpNotifier_->setEnabled(true);
     if (hostNotifier_) hostNotifier_->setEnabled(true);
     flushBoxes();
+    if (called && minimiser_) showMinimum();
     // A before-close event that came during the run is handled now.
     if (link_.attached()) link_.client().processEvents();
 }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "controller/app/graphoptions.h"
@@ -14,6 +15,7 @@
 #include "controller/core/conditions.h"
 #include "controller/core/controllerwindow.h"
 #include "controller/core/hostlink.h"
+#include "controller/core/minimisercells.h"
 #include "controller/core/runcontroller.h"
 #include "controller/core/runobserver.h"
 
@@ -38,6 +40,7 @@ class DistViewer;
 class HistogramPage;
 class HostLauncher;
 class MessagesWindow;
+class OptimisationPage;
 class ResultTableModel;
 class ScatterPage;
 class SummaryModel;
@@ -94,6 +97,10 @@ public:
     ResultTableModel* inputModel() const { return inputModel_; }
     MessagesWindow* messagesWindow() const { return messages_; }
     WorkbookWindow* workbookWindow() const { return workbook_; }
+    OptimisationPage* optimisationPage() const { return optimisationPage_; }
+    // The minimum the last optimisation run left in the workbook; empty
+    // after other runs.
+    const std::optional<controller::MinimumReading>& lastMinimum() const { return lastMinimum_; }
     QString statusText() const;
     QPushButton* calcButton() const { return calcBut_; }
     QProgressBar* iterationProgress() const { return progressBar_; }
@@ -149,11 +156,17 @@ private:
     void copyToClipboard();
     const shared::TResultRec* shownInputs();
     // The analysis windows (mainwindow_analysis.cpp): the "&Sensitivity"
-    // menu, the conditional firing and correlation items, and their opening.
+    // menu, the conditional firing and correlation items, and their opening;
+    // the cost-effectiveness window (mainwindow_ce.cpp).
     void buildAnalysisMenus(QMenu* optionsMenu);
     void updateAnalysisActions();
     QWidget* openAnalysis(const QString& name);
     QDialog* conditionsDialog();
+    QDialog* costEffectivenessWindow();
+    // Optimisation runs (mainwindow_optimise.cpp): the minimiser's cells
+    // before, its minimum after.
+    bool prepareOptimisation();
+    void showMinimum();
 
     MainWindowOptions options_;
     SettingsStore store_;
@@ -171,6 +184,7 @@ private:
     BoxHandler boxHandler_;
     std::vector<std::pair<Box, QString>> pendingBoxes_;
     bool inputsFailed_ = false;
+    bool calculating_ = false;  // a call of the run controller's calculate is under way
     QString lastStatus_;
 
     QTabWidget* tabs_ = nullptr;
@@ -209,6 +223,9 @@ private:
     GraphOptionsSet graphOptions_;
     DistViewer* distViewer_ = nullptr;
     WorkbookWindow* workbook_ = nullptr;
+    OptimisationPage* optimisationPage_ = nullptr;
+    std::optional<controller::MinimiserCells> minimiser_;
+    std::optional<controller::MinimumReading> lastMinimum_;
 
     QAction* connectAction_ = nullptr;
     QAction* openAction_ = nullptr;
@@ -221,6 +238,7 @@ private:
     QAction* graphOptionsAction_ = nullptr;
     QAction* univariateAction_ = nullptr;
     QAction* correlationAction_ = nullptr;
+    QAction* costEffectivenessAction_ = nullptr;
     std::vector<controller::InputSite> conditionRows_;  // the conditional firing dialog's rows, kept between showings
 };
 

@@ -20,6 +20,9 @@ void MainWindow::buildAnalysisMenus(QMenu* optionsMenu) {
     multivariateAction_->setEnabled(false);
     univariateAction_ = sensitivity->addAction(tr("Univariate"), this, [this] { openAnalysis("univariate"); });
     univariateAction_->setEnabled(false);
+    costEffectivenessAction_ =
+        sensitivity->addAction(tr("Cost-effectiveness"), this, [this] { openAnalysis("costeffectiveness"); });
+    costEffectivenessAction_->setEnabled(false);
 }
 
 void MainWindow::updateAnalysisActions() {
@@ -28,6 +31,7 @@ void MainWindow::updateAnalysisActions() {
     condFireAction_->setEnabled(connected && idle);
     multivariateAction_->setEnabled(controller_ && controller_->haveResults() && idle);
     univariateAction_->setEnabled(connected && idle);
+    costEffectivenessAction_->setEnabled(controller_ && controller_->haveResults() && idle);
 }
 
 QWidget* MainWindow::openAnalysis(const QString& name) {
@@ -45,6 +49,7 @@ QWidget* MainWindow::openAnalysis(const QString& name) {
         qobject_cast<UnivariateWindow*>(dialog)->setGraphOptions(&graphOptions_[GraphKind::tornado2]);
     }
     if (name == "conditions") dialog = conditionsDialog();
+    if (name == "costeffectiveness") dialog = costEffectivenessWindow();
     if (name == "correlation") {
         // Not modal: a matrix can be checked while working in the workbook.
         auto* window = new CorrelationWindow(errorBox, this);

@@ -11,8 +11,10 @@
 #include <cstdio>
 
 #include "controller/app/correlationwindow.h"
+#include "controller/app/costeffectivenesswindow.h"
 #include "controller/app/distviewer.h"
 #include "controller/app/mainwindow.h"
+#include "controller/app/optimisationpage.h"
 #include "controller/app/sensitivitywindow.h"
 #include "controller/app/univariatewindow.h"
 #include "controller/app/workbookwindow.h"
@@ -40,6 +42,21 @@ bool saveAnalysisWindows(quorix::app::MainWindow& window, const QDir& out) {
         failed |= !save(sensitivity, out.filePath("sensitivity-table.png"));
         sensitivity->close();
     }
+    // The example's two strategies are guessed from its output names.
+    auto* ce = qobject_cast<quorix::app::CostEffectivenessWindow*>(window.openDialog("costeffectiveness"));
+    using Ce = quorix::app::CostEffectivenessWindow;
+    const struct {
+        Ce::Page page;
+        const char* file;
+    } cePages[] = {{Ce::decisionPage, "ce-window-table.png"},
+                   {Ce::planePage, "ce-window-plane.png"},
+                   {Ce::acceptabilityPage, "ce-window-acceptability.png"},
+                   {Ce::evpiPage, "ce-window-evpi.png"}};
+    for (const auto& p : cePages) {
+        if (ce) ce->showPage(p.page);
+        failed |= !save(ce, out.filePath(p.file));
+    }
+    if (ce) ce->close();
     auto* correlation = qobject_cast<quorix::app::CorrelationWindow*>(window.openDialog("correlation"));
     if (correlation) {
         correlation->paste("1\t\t\r\n0.9\t1\t\r\n0.9\t-0.9\t1\r\n");
@@ -103,6 +120,16 @@ int main(int argc, char** argv) {
         window.findChild<QCheckBox*>(box)->setChecked(true);
     window.findChild<QSpinBox*>("ItSpin")->setValue(2000);
     failed |= !save(&window, out.filePath("main-window.png"));
+    // The Optimization page as the screening example would use it.
+    auto* optimisation = window.findChild<QCheckBox*>("OptiCheck");
+    optimisation->setChecked(true);
+    window.settings().optimisation.name = "interval";
+    window.settings().optimisation.method = quorix::controller::OptiMethod::simplex;
+    window.settings().optimisation.amNoisy = true;
+    window.settings().optimizationByRun = true;
+    window.optimisationPage()->showSettings();
+    failed |= !save(&window, out.filePath("optimisation.png"));
+    optimisation->setChecked(false);
     window.calculateClicked();
     if (!window.controller().haveResults()) return 1;
     const struct {

@@ -24,6 +24,14 @@ void readText(const QSettings& ini, const char* key, std::string& value) {
     if (ini.contains(key)) value = ini.value(key).toString().toStdString();
 }
 
+constexpr controller::OptiMethod kOptiMethods[] {controller::OptiMethod::quasiNewton, controller::OptiMethod::simplex,
+                                                 controller::OptiMethod::annealing, controller::OptiMethod::crossEntropy};
+
+// "Optimization/Method1/tolerance": the name of the setting's field on the page.
+std::string optiKey(controller::OptiMethod method, const controller::OptiSettingField& field) {
+    return "Optimization/Method" + std::to_string(static_cast<int>(method)) + "/" + field.key;
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore(QString path) : path_(std::move(path)) {
@@ -65,6 +73,18 @@ void SettingsStore::load(controller::ControllerSettings& s, ViewSettings& v) con
     readBool(ini, "Macros/MultAfterCheck", s.macros.runAfter.enabled);
     readText(ini, "Macros/MultAfmacname", s.macros.runAfter.name);
     readBool(ini, "Macros/FireCheck", s.macros.noFireInMacro);
+    auto& o = s.optimisation;
+    readText(ini, "Optimization/MinOutput", o.name);
+    readInt(ini, "Optimization/RestartSpin", o.restarts, 0, 10);
+    std::int32_t method = static_cast<std::int32_t>(o.method), by = s.optimizationByRun ? 1 : 0;
+    readInt(ini, "Optimization/MethodRadio", method, 0, 3);
+    readInt(ini, "Optimization/RunRadio", by, 0, 1);
+    o.method = static_cast<controller::OptiMethod>(method);
+    s.optimizationByRun = by == 1;
+    readBool(ini, "Optimization/FirstCheck", o.firstIterationOnly);
+    readBool(ini, "Optimization/NoisyCheck", o.amNoisy);
+    for (const auto m : kOptiMethods)
+        for (const auto& f : controller::optiSettingFields(m)) readText(ini, optiKey(m, f).c_str(), o.*(f.text));
 }
 
 void SettingsStore::save(const controller::ControllerSettings& s, const ViewSettings& v) const {
@@ -98,6 +118,16 @@ void SettingsStore::save(const controller::ControllerSettings& s, const ViewSett
     ini.setValue("Macros/MultAfterCheck", s.macros.runAfter.enabled);
     ini.setValue("Macros/MultAfmacname", QString::fromStdString(s.macros.runAfter.name));
     ini.setValue("Macros/FireCheck", s.macros.noFireInMacro);
+    const auto& o = s.optimisation;
+    ini.setValue("Optimization/MinOutput", QString::fromStdString(o.name));
+    ini.setValue("Optimization/RestartSpin", o.restarts);
+    ini.setValue("Optimization/MethodRadio", static_cast<int>(o.method));
+    ini.setValue("Optimization/RunRadio", s.optimizationByRun ? 1 : 0);
+    ini.setValue("Optimization/FirstCheck", o.firstIterationOnly);
+    ini.setValue("Optimization/NoisyCheck", o.amNoisy);
+    for (const auto m : kOptiMethods)
+        for (const auto& f : controller::optiSettingFields(m))
+            ini.setValue(optiKey(m, f).c_str(), QString::fromStdString(o.*(f.text)));
     ini.sync();
     if (ini.status() != QSettings::NoError)
         throw std::runtime_error("Cannot write the settings file " + path_.toStdString());

@@ -108,6 +108,8 @@ struct CeStrategySpec {
     std::string name;
     std::string costOutput;
     std::string effectOutput;
+
+    bool operator==(const CeStrategySpec&) const = default;
 };
 
 // An output a strategy names that the run does not have.

@@ -1,7 +1,9 @@
 #include "controller/core/minimisercells.h"
 
 #include <cctype>
+#include <cstdio>
 #include <limits>
+#include <stdexcept>
 
 namespace quorix::controller {
 
@@ -104,6 +106,15 @@ MinimiserCells findMinimiserCells(ExcelAutomation& excel, const std::string& nam
     return cells;
 }
 
+MinimiserCells requireMinimiserCells(ExcelAutomation& excel, const std::string& name) {
+    MinimiserCells cells = findMinimiserCells(excel, name);
+    if (cells.decisions.empty())
+        throw std::runtime_error("No QxMinimize cell of the workbook carries the name \"" + name + "\"");
+    if (cells.results.empty())
+        throw std::runtime_error("No QxMinimizeResult cell of the workbook carries the name \"" + name + "\"");
+    return cells;
+}
+
 MinimumReading readMinimum(ExcelAutomation& excel, const MinimiserCells& cells) {
     MinimumReading reading;
     reading.value = std::numeric_limits<double>::quiet_NaN();
@@ -115,6 +126,17 @@ MinimumReading readMinimum(ExcelAutomation& excel, const MinimiserCells& cells) 
         if (!rows.empty() && !rows[0].empty()) reading.value = number(rows[0][0]);
     }
     return reading;
+}
+
+std::string minimumText(const std::string& name, const std::string& cells, const MinimumReading& reading) {
+    const auto number = [](double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.10g", v);
+        return std::string(buf);
+    };
+    std::string text = "Minimum of \"" + name + "\" (" + cells + "):\n  point:";
+    for (std::size_t i = 0; i < reading.point.size(); ++i) text += (i == 0 ? " " : ", ") + number(reading.point[i]);
+    return text + "\n  objective: " + number(reading.value) + "\n";
 }
 
 }  // namespace quorix::controller

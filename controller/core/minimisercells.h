@@ -23,6 +23,11 @@ bool callsWithName(ExcelAutomation& excel, const std::string& formula, const std
 
 MinimiserCells findMinimiserCells(ExcelAutomation& excel, const std::string& name);
 
+// The cells of a minimiser that can run: throws std::runtime_error naming
+// what is missing, as a name no cell carries would run simulations for
+// nothing.
+MinimiserCells requireMinimiserCells(ExcelAutomation& excel, const std::string& name);
+
 struct MinimumReading {
     std::vector<double> point;  // the first QxMinimize range, row by row (NaN where not a number)
     double value = 0;           // the first QxMinimizeResult cell (NaN when not a number)
@@ -30,5 +35,12 @@ struct MinimumReading {
 
 // Throws EAutomationError when the cells cannot be read.
 MinimumReading readMinimum(ExcelAutomation& excel, const MinimiserCells& cells);
+
+// The minimum as the controllers show it:
+//   Minimum of "xy" ('Sheet1'!A2:B2):
+//     point: 3, -1
+//     objective: 0
+// each line ending in '\n'.
+std::string minimumText(const std::string& name, const std::string& cells, const MinimumReading& reading);
 
 }  // namespace quorix::controller

@@ -119,12 +119,29 @@ void applyOptimisationSettings(shared::TControlRec& rec, const OptimisationSetti
 
 namespace quorix::controller {
 
+std::string optiRangeProblem(const OptiSettingField& field, double value, const std::string& name) {
+    const std::string key = field.key;
+    if ((key == "max-tries" || key == "sample-size") && value < 1) return name + " must be at least 1";
+    if (key == "cooling" && !(value > 0 && value <= 1))
+        return name + " must lie in (0, 1]: a factor of 0 or less never cools and the run would not end";
+    if (key == "elite" && !(value > 0 && value <= 1)) return name + " must lie in (0, 1]";
+    if ((key == "cov" || key == "initial-simplex") && !(value > 0)) return name + " must be greater than 0";
+    return {};
+}
+
 std::string optimisationProblem(const OptimisationSettings& settings) {
     try {
         shared::TControlRec probe;
         applyOptimisationSettings(probe, settings);
     } catch (const std::invalid_argument& e) {
         return e.what();
+    }
+    for (const auto& field : optiSettingFields(settings.method)) {
+        const std::string& text = settings.*(field.text);
+        const double value = field.integer ? optiInteger(text) : optiReal(text);
+        std::string label = field.label;
+        while (label.back() == ' ') label.pop_back();  // "Proportion Elite "
+        if (auto problem = optiRangeProblem(field, value, "\"" + label + "\""); !problem.empty()) return problem;
     }
     return {};
 }

@@ -70,8 +70,14 @@ void applyOptimisationSettings(shared::TControlRec& rec, const OptimisationSetti
 
 namespace quorix::controller {
 
+// A setting's value that converts but cannot give a run that ends or makes
+// sense (a cooling factor of 0 never cools, a sample of 0 has no elite),
+// named `name` in the text; empty when the value is usable.
+std::string optiRangeProblem(const OptiSettingField& field, double value, const std::string& name);
+
 // The conversion error of the first setting of the chosen method that is not
-// a number; empty when all convert.
+// a number, else the range problem of the first that is out of range (named
+// by its label); empty when all are usable.
 std::string optimisationProblem(const OptimisationSettings& settings);
 
 }  // namespace quorix::controller

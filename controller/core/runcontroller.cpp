@@ -39,7 +39,15 @@ void RunController::initialise(const std::string& datadir, platform::WindowHandl
     connect();
 }
 
-void RunController::writeRecord() { map_.WriteRec(rec_); }
+void RunController::writeRecord() {
+    // The add-in writes its window's handle when it loads, which may be
+    // after this controller read the record (a workbook opened later): the
+    // map's handle is kept, so that the stop message finds the add-in.
+    shared::TControlRec current;
+    map_.ReadRec(current);
+    rec_.dllwnd = current.dllwnd;
+    map_.WriteRec(rec_);
+}
 
 void RunController::showFailure(const std::string& text) {
     observer_.showError(text);
