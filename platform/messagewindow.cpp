@@ -25,7 +25,7 @@ void destroyMessageWindow(WindowHandle window) { Registry::instance().destroy(wi
 bool isWindow(WindowHandle window) {
     if (window == 0) return false;
     Registry& registry = Registry::instance();
-    if ((window >> 32) == static_cast<WindowHandle>(::getpid())) return registry.handler(window) != nullptr;
+    if ((window >> 32) == static_cast<WindowHandle>(registry.pid())) return registry.handler(window) != nullptr;
     const std::string dir = runtimeDir();
     return sock::probeListener(sock::unixAddress(dir, wire::socketFileName(window))) == 0;
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -33,6 +34,12 @@ void removeFile(const std::string& dir, const std::string& name) {
     if (!name.empty()) ::unlink((dir + "/" + name).c_str());
 }
 
+// Set in the child of a fork; asked on every call instead of getpid, which
+// is a system call.
+bool forkedChild = false;
+
+constexpr std::size_t kMaxIdleConnections = 8;
+
 }  // namespace
 
 Registry& Registry::instance() {
@@ -40,13 +47,17 @@ Registry& Registry::instance() {
     static Registry* registry = [] {
         auto* r = new Registry;
         std::atexit([] { instance().removeFilesAtExit(); });
+        ::pthread_atfork(nullptr, nullptr, [] { forkedChild = true; });
         return r;
     }();
-    if (registry->pid_ != ::getpid()) registry->forgetInherited();
+    if (forkedChild) [[unlikely]] {
+        forkedChild = false;
+        registry->forgetInherited();
+    }
     return *registry;
 }
 
-Registry::Registry() : pid_(::getpid()), counter_(randomStart()) {}
+Registry::Registry() : pid_(::getpid()), counter_(randomStart()) { idle_.reserve(kMaxIdleConnections + 1); }
 
 void Registry::forgetInherited() {
     // Closing our copies leaves the parent's sockets and files alone.
@@ -55,9 +66,28 @@ void Registry::forgetInherited() {
     windows_.clear();
     listeners_.clear();
     connections_.clear();
+    // The parent's connections: a message of ours on them would mix with its.
+    idle_.clear();
     epoll_.reset();
     pid_ = ::getpid();
     counter_ = randomStart();
+}
+
+sock::UniqueFd Registry::takeIdle(WindowHandle target) {
+    for (auto it = idle_.begin(); it != idle_.end(); ++it)
+        if (it->target == target) {
+            sock::UniqueFd fd = std::move(it->fd);
+            idle_.erase(it);
+            return fd;
+        }
+    return {};
+}
+
+void Registry::keepIdle(WindowHandle target, sock::UniqueFd fd) {
+    for (const auto& c : idle_)
+        if (c.target == target) return;  // one per window is enough; fd closes
+    if (idle_.size() >= kMaxIdleConnections) idle_.erase(idle_.begin());
+    idle_.push_back({target, std::move(fd)});
 }
 
 void Registry::removeFilesAtExit() {

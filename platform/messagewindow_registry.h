@@ -34,6 +34,15 @@ public:
     std::shared_ptr<WindowProc> handler(WindowHandle window) const;
     // Handles every message waiting on this process's windows.
     void pump();
+    // This process's id, known without a system call.
+    pid_t pid() const { return pid_; }
+
+    // Connections to other processes' windows kept open after a complete
+    // exchange, so that the next message to the same window needs no new one.
+    // takeIdle hands one out (a nested send to the same window then opens
+    // its own); keepIdle takes it back, closing the oldest beyond a few.
+    sock::UniqueFd takeIdle(WindowHandle target);
+    void keepIdle(WindowHandle target, sock::UniqueFd fd);
 
 private:
     struct Window {
@@ -74,6 +83,11 @@ private:
     std::unordered_map<std::uint64_t, WindowHandle> listeners_;
     std::unordered_map<std::uint64_t, std::shared_ptr<Connection>> connections_;
     std::vector<std::uint8_t> chunk_;
+    struct IdleConnection {
+        WindowHandle target = 0;
+        sock::UniqueFd fd;
+    };
+    std::vector<IdleConnection> idle_;  // oldest first
 };
 
 }  // namespace quorix::platform::detail

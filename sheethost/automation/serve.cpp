@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cerrno>
 #include <iostream>
@@ -22,6 +23,10 @@ namespace quorix::sheethost::automation {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// How long a message for the add-in's windows may wait while the add-in
+// keeps the host recalculating (a controller's stop request, for one).
+constexpr std::chrono::milliseconds kPumpInterval {10};
 
 void onSignal(int) {
     const int saved = errno;
@@ -80,8 +85,14 @@ int serveWorkbook(const std::string& file, const std::vector<std::string>& addin
         return 2;
     }
     // Between the recalculations of a long run the add-in's windows keep
-    // receiving their messages.
-    host.setAfterCalculate([&host] { pumpWindows(host); });
+    // receiving their messages: every few milliseconds, not after every
+    // recalculation, whose iterations would each pay the system calls.
+    host.setAfterCalculate([&host, lastPump = std::chrono::steady_clock::time_point {}]() mutable {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump < kPumpInterval) return;
+        lastPump = now;
+        pumpWindows(host);
+    });
     RequestHandler handler(engine, host);
     WorkbookReloader reloader(file, engine, host);
     handler.setReloader(&reloader);

@@ -146,6 +146,70 @@ TEST(MessageWindow, SendsCrossingEachOtherAreBothAnswered) {
     destroyMessageWindow(self);
 }
 
+// Descriptors this process holds open.
+int openDescriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+TEST(MessageWindow, MessagesToOneWindowShareAConnection) {
+    const WindowHandle self = createMessageWindow([](WindowHandle, MessageId, WParam, LParam) { return 0; });
+    ChildProcess child([](const ChildProcess::Channel& parent) {
+        parent.write(createMessageWindow([](WindowHandle window, MessageId msg, WParam wParam, LParam lParam) {
+            // Asked to call back: the sender's handler then sends to this window again.
+            if (msg == kPing && wParam != 0) return sendMessage(wParam, kStop, 0, 0) + 1;
+            if (msg == kQuit) {
+                destroyMessageWindow(window);
+                return LResult(1);
+            }
+            return digestProc(window, msg, wParam, lParam);
+        }));
+        serveMessagesForever();
+    });
+    const WindowHandle target = child.read();
+
+    // Many progress records, one connection, kept open between them.
+    CopyDataStruct record {2, 11, "0123456789"};
+    const int descriptors = openDescriptors();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(sendCopyData(target, 0, record), digest(WM_COPYDATA, 0, 0, &record));
+        ASSERT_EQ(openDescriptors(), descriptors + 1);
+    }
+
+    // A handler that sends to the window our own send is waiting for.
+    const WindowHandle caller = createMessageWindow([target](WindowHandle, MessageId msg, WParam, LParam) {
+        return msg == kStop ? sendMessage(target, kPing, 0, 5) + 1000 : LResult(-1);
+    });
+    EXPECT_EQ(sendMessage(target, kPing, caller, 0), digest(kPing, 0, 5, nullptr) + 1001);
+    destroyMessageWindow(caller);
+
+    // A process forked meanwhile opens its own connection.
+    ChildProcess forked([target, record](const ChildProcess::Channel& parent) {
+        for (int i = 0; i < 3; ++i) parent.write(static_cast<std::uint64_t>(sendCopyData(target, 0, record)));
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<LResult>(forked.read()), digest(WM_COPYDATA, 0, 0, &record));
+    EXPECT_EQ(sendCopyData(target, 0, record), digest(WM_COPYDATA, 0, 0, &record));
+
+    // The kept connection of a window that went away answers as gone.
+    EXPECT_EQ(sendMessage(target, kQuit, 0, 0), 1);
+    EXPECT_EQ(sendCopyData(target, 0, record), 0);
+    EXPECT_EQ(sendCopyData(target, 0, record), 0);
+    destroyMessageWindow(self);
+}
+
+TEST(MessageWindow, KeptConnectionOfAKilledProcessAnswersZero) {
+    ChildProcess child([](const ChildProcess::Channel& parent) {
+        parent.write(createMessageWindow(digestProc));
+        serveMessagesForever();
+    });
+    const WindowHandle target = child.read();
+    EXPECT_EQ(sendMessage(target, kPing, 1, 2), digest(kPing, 1, 2, nullptr));
+    child.kill();
+    EXPECT_EQ(sendMessage(target, kPing, 1, 2), 0);
+    EXPECT_FALSE(trySendMessage(target, kPing, 1, 2).has_value());
+}
+
 TEST(MessageWindow, GoneWindowsAnswerZero) {
     const WindowHandle self = createMessageWindow(digestProc);
     destroyMessageWindow(self);
