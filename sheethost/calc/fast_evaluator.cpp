@@ -4,6 +4,8 @@
 // operation the numeric form lacks) goes to the general evaluator at the
 // same instruction with the same stack.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "sheethost/calc/coerce.h"
 #include "sheethost/calc/evaluator.h"
@@ -45,6 +47,25 @@ inline bool arith(double x, double y, double& r) {
 }
 
 constexpr Op kOpOf[] = {Op::Add, Op::Sub, Op::Mul, Op::Div, Op::Pow};
+
+inline bool sameBits(double a, double b) {
+    uint64_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// A power through the instruction's memo: the same operands, bit for bit,
+// give the same result.
+inline bool powMemo(PowMemo& m, double x, double y, double& r) {
+    if (sameBits(x, m.x) && sameBits(y, m.y)) {
+        r = m.r;
+        return true;
+    }
+    if (!arith<FOp::Pow>(x, y, r)) return false;
+    m = {x, y, r};
+    return true;
+}
 
 // SUM, MIN or MAX of the slots [from, to): false when a reference holds an
 // error or the result is not finite.
@@ -114,32 +135,50 @@ bool Evaluator::runFast(const FastCode& fast, const Code& code, CallContext& ctx
     const Workbook& wb = ctx.workbook;
 
 #define QX_HAND_OVER_BEFORE() return handOver(fast, code, *p, p->pc, sp, nullptr, ctx, externals, out, other)
-#define QX_ARITH(KIND)                                                                                 \
+#define QX_SLOW(KIND, BASE)                                                                            \
+    {                                                                                                  \
+        Value v = arithmetic(kOpOf[int(FOp::KIND) - int(FOp::Add)], x, y);                              \
+        if (!v.isNumber()) return handOver(fast, code, *p, p->next, BASE, &v, ctx, externals, out, other); \
+        r = v.num();                                                                                   \
+    }
+#define QX_COMPUTE(KIND) arith<FOp::KIND>(x, y, r)
+#define QX_COMPUTE_POW powMemo(fast.memos[size_t(p->b)], x, y, r)
+#define QX_ARITH(KIND, COMPUTE)                                                                        \
     {                                                                                                  \
         double x = s[sp - 2], y = s[sp - 1], r;                                                        \
-        if (!arith<FOp::KIND>(x, y, r)) {                                                              \
-            Value v = arithmetic(kOpOf[int(FOp::KIND) - int(FOp::Add)], x, y);                          \
-            if (!v.isNumber()) return handOver(fast, code, *p, p->next, sp - 2, &v, ctx, externals, out, other); \
-            r = v.num();                                                                               \
-        }                                                                                              \
+        if (!(COMPUTE)) QX_SLOW(KIND, sp - 2)                                                          \
         s[--sp - 1] = r;                                                                               \
         break;                                                                                         \
     }
-#define QX_ARITH_WITH(KIND, OPERAND, CHECK)                                                            \
+#define QX_ARITH_WITH(KIND, OPERAND, CHECK, COMPUTE)                                                   \
     {                                                                                                  \
         CHECK;                                                                                         \
         double x = s[sp - 1], y = (OPERAND), r;                                                        \
-        if (!arith<FOp::KIND>(x, y, r)) {                                                              \
-            Value v = arithmetic(kOpOf[int(FOp::KIND) - int(FOp::Add)], x, y);                          \
-            if (!v.isNumber()) return handOver(fast, code, *p, p->next, sp - 1, &v, ctx, externals, out, other); \
-            r = v.num();                                                                               \
-        }                                                                                              \
+        if (!(COMPUTE)) QX_SLOW(KIND, sp - 1)                                                          \
         s[sp - 1] = r;                                                                                 \
+        break;                                                                                         \
+    }
+// Pushes LEFT op RIGHT, both read before anything changes.
+#define QX_ARITH_PUSH(KIND, LEFT, RIGHT)                                                               \
+    {                                                                                                  \
+        double x = (LEFT), y = (RIGHT), r;                                                             \
+        if (!arith<FOp::KIND>(x, y, r)) QX_SLOW(KIND, sp)                                              \
+        s[sp++] = r;                                                                                   \
+        break;                                                                                         \
+    }
+#define QX_COMPARE_WITH(TEST, OPERAND, CHECK)                                                          \
+    {                                                                                                  \
+        CHECK;                                                                                         \
+        s[sp - 1] = compareNumbers(s[sp - 1], (OPERAND)) TEST;                                         \
         break;                                                                                         \
     }
 #define QX_CELL_CHECK                        \
     const Value& cell = wb.valueById(p->a); \
     if (!cell.isNumber()) QX_HAND_OVER_BEFORE()
+#define QX_TWO_CELLS_CHECK                                                    \
+    const Value& cell = wb.valueById(p->a);                                   \
+    const Value& cell2 = wb.valueById(p->b);                                  \
+    if (!cell.isNumber() || !cell2.isNumber()) QX_HAND_OVER_BEFORE()
 
     for (const FastInstr* p = base;; ++p) {
         switch (p->op) {
@@ -159,21 +198,45 @@ bool Evaluator::runFast(const FastCode& fast, const Code& code, CallContext& ctx
             s[sp - 1] = r == 0 ? 0.0 : r;
             break;
         }
-        case FOp::Add: QX_ARITH(Add)
-        case FOp::Sub: QX_ARITH(Sub)
-        case FOp::Mul: QX_ARITH(Mul)
-        case FOp::Div: QX_ARITH(Div)
-        case FOp::Pow: QX_ARITH(Pow)
-        case FOp::AddCell: QX_ARITH_WITH(Add, cell.num(), QX_CELL_CHECK)
-        case FOp::SubCell: QX_ARITH_WITH(Sub, cell.num(), QX_CELL_CHECK)
-        case FOp::MulCell: QX_ARITH_WITH(Mul, cell.num(), QX_CELL_CHECK)
-        case FOp::DivCell: QX_ARITH_WITH(Div, cell.num(), QX_CELL_CHECK)
-        case FOp::PowCell: QX_ARITH_WITH(Pow, cell.num(), QX_CELL_CHECK)
-        case FOp::AddNum: QX_ARITH_WITH(Add, p->num, (void)0)
-        case FOp::SubNum: QX_ARITH_WITH(Sub, p->num, (void)0)
-        case FOp::MulNum: QX_ARITH_WITH(Mul, p->num, (void)0)
-        case FOp::DivNum: QX_ARITH_WITH(Div, p->num, (void)0)
-        case FOp::PowNum: QX_ARITH_WITH(Pow, p->num, (void)0)
+        case FOp::Add: QX_ARITH(Add, QX_COMPUTE(Add))
+        case FOp::Sub: QX_ARITH(Sub, QX_COMPUTE(Sub))
+        case FOp::Mul: QX_ARITH(Mul, QX_COMPUTE(Mul))
+        case FOp::Div: QX_ARITH(Div, QX_COMPUTE(Div))
+        case FOp::Pow: QX_ARITH(Pow, QX_COMPUTE_POW)
+        case FOp::AddCell: QX_ARITH_WITH(Add, cell.num(), QX_CELL_CHECK, QX_COMPUTE(Add))
+        case FOp::SubCell: QX_ARITH_WITH(Sub, cell.num(), QX_CELL_CHECK, QX_COMPUTE(Sub))
+        case FOp::MulCell: QX_ARITH_WITH(Mul, cell.num(), QX_CELL_CHECK, QX_COMPUTE(Mul))
+        case FOp::DivCell: QX_ARITH_WITH(Div, cell.num(), QX_CELL_CHECK, QX_COMPUTE(Div))
+        case FOp::PowCell: QX_ARITH_WITH(Pow, cell.num(), QX_CELL_CHECK, QX_COMPUTE_POW)
+        case FOp::AddNum: QX_ARITH_WITH(Add, p->num, (void)0, QX_COMPUTE(Add))
+        case FOp::SubNum: QX_ARITH_WITH(Sub, p->num, (void)0, QX_COMPUTE(Sub))
+        case FOp::MulNum: QX_ARITH_WITH(Mul, p->num, (void)0, QX_COMPUTE(Mul))
+        case FOp::DivNum: QX_ARITH_WITH(Div, p->num, (void)0, QX_COMPUTE(Div))
+        case FOp::PowNum: QX_ARITH_WITH(Pow, p->num, (void)0, QX_COMPUTE_POW)
+        case FOp::AddCC: { QX_TWO_CELLS_CHECK; QX_ARITH_PUSH(Add, cell.num(), cell2.num()) }
+        case FOp::SubCC: { QX_TWO_CELLS_CHECK; QX_ARITH_PUSH(Sub, cell.num(), cell2.num()) }
+        case FOp::MulCC: { QX_TWO_CELLS_CHECK; QX_ARITH_PUSH(Mul, cell.num(), cell2.num()) }
+        case FOp::DivCC: { QX_TWO_CELLS_CHECK; QX_ARITH_PUSH(Div, cell.num(), cell2.num()) }
+        case FOp::AddCN: { QX_CELL_CHECK; QX_ARITH_PUSH(Add, cell.num(), p->num) }
+        case FOp::SubCN: { QX_CELL_CHECK; QX_ARITH_PUSH(Sub, cell.num(), p->num) }
+        case FOp::MulCN: { QX_CELL_CHECK; QX_ARITH_PUSH(Mul, cell.num(), p->num) }
+        case FOp::DivCN: { QX_CELL_CHECK; QX_ARITH_PUSH(Div, cell.num(), p->num) }
+        case FOp::AddNC: { QX_CELL_CHECK; QX_ARITH_PUSH(Add, p->num, cell.num()) }
+        case FOp::SubNC: { QX_CELL_CHECK; QX_ARITH_PUSH(Sub, p->num, cell.num()) }
+        case FOp::MulNC: { QX_CELL_CHECK; QX_ARITH_PUSH(Mul, p->num, cell.num()) }
+        case FOp::DivNC: { QX_CELL_CHECK; QX_ARITH_PUSH(Div, p->num, cell.num()) }
+        case FOp::EqCell: QX_COMPARE_WITH(== 0, cell.num(), QX_CELL_CHECK)
+        case FOp::NeCell: QX_COMPARE_WITH(!= 0, cell.num(), QX_CELL_CHECK)
+        case FOp::LtCell: QX_COMPARE_WITH(< 0, cell.num(), QX_CELL_CHECK)
+        case FOp::LeCell: QX_COMPARE_WITH(<= 0, cell.num(), QX_CELL_CHECK)
+        case FOp::GtCell: QX_COMPARE_WITH(> 0, cell.num(), QX_CELL_CHECK)
+        case FOp::GeCell: QX_COMPARE_WITH(>= 0, cell.num(), QX_CELL_CHECK)
+        case FOp::EqNum: QX_COMPARE_WITH(== 0, p->num, (void)0)
+        case FOp::NeNum: QX_COMPARE_WITH(!= 0, p->num, (void)0)
+        case FOp::LtNum: QX_COMPARE_WITH(< 0, p->num, (void)0)
+        case FOp::LeNum: QX_COMPARE_WITH(<= 0, p->num, (void)0)
+        case FOp::GtNum: QX_COMPARE_WITH(> 0, p->num, (void)0)
+        case FOp::GeNum: QX_COMPARE_WITH(>= 0, p->num, (void)0)
         case FOp::Eq: --sp; s[sp - 1] = compareNumbers(s[sp - 1], s[sp]) == 0; break;
         case FOp::Ne: --sp; s[sp - 1] = compareNumbers(s[sp - 1], s[sp]) != 0; break;
         case FOp::Lt: --sp; s[sp - 1] = compareNumbers(s[sp - 1], s[sp]) < 0; break;
@@ -260,9 +323,15 @@ bool Evaluator::runFast(const FastCode& fast, const Code& code, CallContext& ctx
         case FOp::HandOver: QX_HAND_OVER_BEFORE();
         }
     }
+#undef QX_TWO_CELLS_CHECK
 #undef QX_CELL_CHECK
+#undef QX_COMPARE_WITH
+#undef QX_ARITH_PUSH
 #undef QX_ARITH_WITH
 #undef QX_ARITH
+#undef QX_COMPUTE_POW
+#undef QX_COMPUTE
+#undef QX_SLOW
 #undef QX_HAND_OVER_BEFORE
 }
 

@@ -47,12 +47,33 @@ public:
             const Instr* nx = fusable ? &in[size_t(pc) + 1] : nullptr;
             switch (i.op) {
             case Op::Num:
-            case Op::Load:
+            case Op::Load: {
+                const Instr* third = nx && pc + 2 < n && !isTarget[size_t(pc) + 2] ? &in[size_t(pc) + 2] : nullptr;
+                bool pushes = nx && (nx->op == Op::Load || nx->op == Op::Num) && (i.op == Op::Load || nx->op == Op::Load);
                 if (nx && isArith(nx->op) && top() == SlotKind::Num) {
                     FastInstr f = make(arithOp(nx->op, i.op == Op::Load ? 1 : 2), pc, pc + 2);
                     f.a = i.a;
                     f.num = i.num;
+                    if (nx->op == Op::Pow) f.b = newMemo();
                     emit(f);
+                    ++pc;
+                } else if (pushes && third && isArith(third->op) && third->op != Op::Pow) {
+                    // Two operands and their operation in one step.
+                    int form = i.op == Op::Num ? 2 : (nx->op == Op::Num ? 1 : 0);
+                    FastInstr f = make(FOp(int(FOp::AddCC) + 4 * form + int(third->op) - int(Op::Add)), pc, pc + 3);
+                    f.a = i.op == Op::Load ? i.a : nx->a;
+                    f.b = i.op == Op::Load && nx->op == Op::Load ? nx->a : 0;
+                    f.num = i.op == Op::Num ? i.num : nx->num;
+                    emit(f);
+                    kinds_.push_back(SlotKind::Num);
+                    pc += 2;
+                } else if (nx && nx->op >= Op::Eq && nx->op <= Op::Ge && top() == SlotKind::Num) {
+                    FastInstr f = make(FOp(int(i.op == Op::Load ? FOp::EqCell : FOp::EqNum) + int(nx->op) - int(Op::Eq)),
+                                       pc, pc + 2);
+                    f.a = i.a;
+                    f.num = i.num;
+                    emit(f);
+                    kinds_.back() = SlotKind::Bool;
                     ++pc;
                 } else {
                     FastInstr f = make(i.op == Op::Load ? FOp::Load : FOp::PushNum, pc, pc + 1);
@@ -62,6 +83,7 @@ public:
                     kinds_.push_back(SlotKind::Num);
                 }
                 break;
+            }
             case Op::Const: {
                 const Value& v = code_.consts[size_t(i.a)];
                 FastInstr f = make(v.isBool() ? FOp::PushNum : FOp::PushConst, pc, pc + 1);
@@ -89,7 +111,11 @@ public:
                 break;
             case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Pow:
                 if (top() != SlotKind::Num || below() != SlotKind::Num) { handOver(pc); break; }
-                emit(make(arithOp(i.op, 0), pc, pc + 1));
+                {
+                    FastInstr f = make(arithOp(i.op, 0), pc, pc + 1);
+                    if (i.op == Op::Pow) f.b = newMemo();
+                    emit(f);
+                }
                 kinds_.pop_back();
                 break;
             case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
@@ -190,6 +216,11 @@ private:
         if (truths && i.a == builtins_.andId) return FOp::And;
         if (truths && i.a == builtins_.orId) return FOp::Or;
         return FOp::Call;
+    }
+
+    int32_t newMemo() {
+        fc_.memos.emplace_back();
+        return int32_t(fc_.memos.size() - 1);
     }
 
     // At pc: join the stacks of the jumps to it. False when they disagree.

@@ -28,7 +28,12 @@ enum class FOp : uint8_t {
     Add, Sub, Mul, Div, Pow,                      // top two Nums
     AddCell, SubCell, MulCell, DivCell, PowCell,  // top Num with cell a on the right
     AddNum, SubNum, MulNum, DivNum, PowNum,       // top Num with num on the right
+    AddCC, SubCC, MulCC, DivCC,                   // push cell a op cell b
+    AddCN, SubCN, MulCN, DivCN,                   // push cell a op num
+    AddNC, SubNC, MulNC, DivNC,                   // push num op cell a
     Eq, Ne, Lt, Le, Gt, Ge,                       // top two Nums -> Bool
+    EqCell, NeCell, LtCell, LeCell, GtCell, GeCell,  // top Num against cell a -> Bool
+    EqNum, NeNum, LtNum, LeNum, GtNum, GeNum,        // top Num against num -> Bool
     JumpIfNotEq, JumpIfNotNe, JumpIfNotLt, JumpIfNotLe, JumpIfNotGt, JumpIfNotGe,  // pop two Nums; false -> a
     Jump,        // to a
     IfFalse,     // pop a Num or Bool; zero -> a
@@ -52,8 +57,16 @@ struct FastInstr {
     double num = 0;
 };
 
+// The last power an instruction computed: the exponents of a model (a
+// discount factor's cycle) seldom change between recalculations. Starts
+// with 1^1 = 1, which is exact.
+struct PowMemo {
+    double x = 1, y = 1, r = 1;
+};
+
 struct FastCode {
     bool usable = false;  // false: run the general evaluator from the start
+    mutable std::vector<PowMemo> memos;  // one per power instruction (its b)
     std::vector<FastInstr> instrs;
     std::vector<int32_t> targets;  // Choose's jump tables, as indices into instrs
     std::vector<SlotKind> kinds;   // the stack's kinds before each instruction, one run per instruction

@@ -165,6 +165,10 @@ TEST(FastPath, FormulaShapesOnTheFixtureGiveTheGeneralResults) {
         "Rate*A4",         "Local+1",         "LET(x,A1*2,x+1)", "+A1",
         "SUM(A1:A2 A2:A3)", "IF(A1>0,SUM(A1:A3),SUM(D1:D4))", "1E308*10", "A1*-0",
         "-0*A1+0",          "IF(A1=1,TRUE,FALSE)", "IF(A1=1,\"one\",\"other\")", "ABS(D1)^0.5",
+        "B1*A1",            "A1*C1",           "2-B3",           "C2/2",
+        "A1=C1",            "A2>1",            "D2>=B2",         "A1/D2*2",
+        "2^A1^A2",          "A4^0.5+A4^0.5",   "D1^0.5",         "OR(A1=0,A2=2)",
+        "AND(A1,B2,D3)",    "OR(D2,D3)",       "AND(A1,B1)",     "MIN(A1:A4,D1)+MAX(D1:D4)",
     };
     auto run = [&](bool fast) {
         Workbook wb = testing::makeFixture();
