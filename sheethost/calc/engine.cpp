@@ -89,6 +89,7 @@ bool Engine::calculateFull() {
     Evaluator& ev = evaluatorForDepth();
     const auto& order = order_.order;
     if (fastPath_) {
+        ev.reserve(fastStack_, fastLocals_, fastNumbers_);
         for (size_t i = 0; i < steps_.size(); ++i) {
             const Step& step = steps_[i];
             if (step.fast) {
@@ -152,13 +153,19 @@ void Engine::buildSteps() {
     fastCodes_.assign(defs.size(), FastCode{});
     steps_.clear();
     steps_.reserve(order_.order.size());
+    fastStack_ = fastLocals_ = fastNumbers_ = 0;
     FastBuiltins builtins = FastBuiltins::lookUp();
     for (int32_t f : order_.order) {
         const FormulaDef& def = defs[size_t(f)];
         Step step{f, anchorIds_[size_t(f)], def.anchor, nullptr};
         if (!def.isArray && !order_.cyclic[size_t(f)]) {
             fastCodes_[size_t(f)] = compileFast(codes_[size_t(f)], builtins);
-            if (fastCodes_[size_t(f)].usable) step.fast = &fastCodes_[size_t(f)];
+            if (fastCodes_[size_t(f)].usable) {
+                step.fast = &fastCodes_[size_t(f)];
+                fastStack_ = std::max(fastStack_, codes_[size_t(f)].maxStack);
+                fastLocals_ = std::max(fastLocals_, codes_[size_t(f)].locals);
+                fastNumbers_ = std::max(fastNumbers_, step.fast->maxStack);
+            }
         }
         steps_.push_back(step);
     }

@@ -98,6 +98,7 @@ private:
     std::vector<FastCode> fastCodes_;
     std::vector<Step> steps_;
     bool fastPath_ = true;
+    int32_t fastStack_ = 0, fastLocals_ = 0, fastNumbers_ = 0;  // the largest of the fast steps
     std::vector<int32_t> anchorIds_;  // cell id of each formula's anchor
     std::vector<uint8_t> cutWarned_;  // array formulas whose larger result was reported as cut
     EvaluationOrder order_;

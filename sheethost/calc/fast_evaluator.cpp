@@ -109,6 +109,12 @@ void Evaluator::materialize(const FastCode& fast, const Code& code, const FastIn
     }
 }
 
+void Evaluator::reserve(int32_t stack, int32_t locals, int32_t numbers) {
+    if (stack_.size() < size_t(stack)) stack_.resize(size_t(stack));
+    if (locals_.size() < size_t(locals)) locals_.resize(size_t(locals));
+    if (numbers_.size() < size_t(numbers)) numbers_.resize(size_t(numbers));
+}
+
 // The general evaluator takes over at `pc` with the first `sp` slots, and on
 // top of them `top` when given.
 bool Evaluator::handOver(const FastCode& fast, const Code& code, const FastInstr& at, int32_t pc, int sp, Value* top,
@@ -126,9 +132,6 @@ bool Evaluator::handOver(const FastCode& fast, const Code& code, const FastInstr
 
 bool Evaluator::runFast(const FastCode& fast, const Code& code, CallContext& ctx, const ExternalRegistry& externals,
                         double& out, Value& other) {
-    if (stack_.size() < size_t(code.maxStack)) stack_.resize(size_t(code.maxStack));
-    if (locals_.size() < size_t(code.locals)) locals_.resize(size_t(code.locals));
-    if (numbers_.size() < size_t(fast.maxStack)) numbers_.resize(size_t(fast.maxStack));
     double* s = numbers_.data();
     int sp = 0;
     const FastInstr* const base = fast.instrs.data();
