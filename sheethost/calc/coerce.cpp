@@ -163,9 +163,7 @@ int compareValues(const Value& a, const Value& b) {
     int ra = typeRank(a), rb = typeRank(b);
     if (ra != rb) return ra < rb ? -1 : 1;
     if (ra == 1) return compareTextCi(a.str(), b.str());
-    double x = a.num(), y = b.num();
-    if (x == y || std::fabs(x - y) <= 1e-15 * std::max(std::fabs(x), std::fabs(y))) return 0;
-    return x < y ? -1 : 1;
+    return compareNumbers(a.num(), b.num());
 }
 
 }  // namespace quorix::sheet

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,13 @@ inline Value numberResult(double d) {
 // Compares two scalars the way '=' and '<' do: numbers < texts < booleans,
 // texts without regard to case, empty as 0, "" or FALSE. -1, 0 or 1.
 int compareValues(const Value& a, const Value& b);
+
+// The comparison of two numbers within compareValues: equal up to the 15th
+// significant digit.
+inline int compareNumbers(double x, double y) {
+    if (x == y || std::fabs(x - y) <= 1e-15 * std::max(std::fabs(x), std::fabs(y))) return 0;
+    return x < y ? -1 : 1;
+}
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 std::string lowerText(std::string_view s);

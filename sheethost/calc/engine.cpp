@@ -57,6 +57,7 @@ void Engine::prepare() {
         }
         report(text);
     }
+    buildSteps();
     preparedVersion_ = wb_.structureVersion();
 }
 
@@ -87,6 +88,24 @@ bool Engine::calculateFull() {
     ++depth_;
     Evaluator& ev = evaluatorForDepth();
     const auto& order = order_.order;
+    if (fastPath_) {
+        ev.reserve(fastStack_, fastLocals_, fastNumbers_);
+        for (size_t i = 0; i < steps_.size(); ++i) {
+            const Step& step = steps_[i];
+            if (step.fast) {
+                evaluateFast(step, ev);
+                continue;
+            }
+            if (!order_.cyclic[size_t(step.formula)]) {
+                evaluateFormula(step.formula, ev);
+                continue;
+            }
+            const auto& cycle = order_.cycles[size_t(order_.cycleOf[size_t(step.formula)])];
+            evaluateCycle(cycle, ev);
+            i += cycle.size() - 1;
+        }
+        return true;
+    }
     for (size_t i = 0; i < order.size(); ++i) {
         int32_t f = order[i];
         if (!order_.cyclic[size_t(f)]) {
@@ -126,6 +145,42 @@ void Engine::evaluateCycle(const std::vector<int32_t>& cycle, Evaluator& ev) {
         }
         if (change < wb_.calc.iterateDelta && pass > 0) break;
     }
+}
+
+// The evaluation order as a flat list, each formula with what it needs to run.
+void Engine::buildSteps() {
+    const auto& defs = wb_.formulas();
+    fastCodes_.assign(defs.size(), FastCode{});
+    steps_.clear();
+    steps_.reserve(order_.order.size());
+    fastStack_ = fastLocals_ = fastNumbers_ = 0;
+    FastBuiltins builtins = FastBuiltins::lookUp();
+    for (int32_t f : order_.order) {
+        const FormulaDef& def = defs[size_t(f)];
+        Step step{f, anchorIds_[size_t(f)], def.anchor, nullptr};
+        if (!def.isArray && !order_.cyclic[size_t(f)]) {
+            fastCodes_[size_t(f)] = compileFast(codes_[size_t(f)], builtins);
+            if (fastCodes_[size_t(f)].usable) {
+                step.fast = &fastCodes_[size_t(f)];
+                fastStack_ = std::max(fastStack_, codes_[size_t(f)].maxStack);
+                fastLocals_ = std::max(fastLocals_, codes_[size_t(f)].locals);
+                fastNumbers_ = std::max(fastNumbers_, step.fast->maxStack);
+            }
+        }
+        steps_.push_back(step);
+    }
+}
+
+void Engine::evaluateFast(const Step& step, Evaluator& ev) {
+    CallContext ctx{*this, wb_, step.anchor, true, false};
+    caller_ = step.anchor;
+    double x;
+    Value other;
+    if (ev.runFast(*step.fast, codes_[size_t(step.formula)], ctx, externals_, x, other)) {
+        wb_.mutableValue(step.cell).assignNumber(x);
+        return;
+    }
+    wb_.mutableValue(step.cell) = finalScalar(ctx, other);
 }
 
 void Engine::evaluateFormula(int32_t f, Evaluator& ev, const std::optional<Value>& fixed) {

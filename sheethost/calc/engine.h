@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sheethost/calc/external.h"
+#include "sheethost/calc/fastcode.h"
 #include "sheethost/calc/order.h"
 #include "sheethost/formula/bytecode.h"
 #include "sheethost/model/workbook.h"
@@ -38,6 +39,12 @@ public:
     // recalculation is already running (from inside a function it called).
     bool calculateFull();
     bool calculating() const { return calculating_; }
+
+    // Formulas run in their numeric form where they can (calc/fastcode.h);
+    // off, every formula runs on the general evaluator. The results are the
+    // same either way; the switch is there to show it.
+    void setFastPath(bool on) { fastPath_ = on; }
+    bool fastPath() const { return fastPath_; }
 
     // Formula indices (Workbook::formulas()) in evaluation order.
     const std::vector<int32_t>& evaluationOrder();
@@ -72,6 +79,15 @@ public:
 
 private:
     void evaluateFormula(int32_t f, Evaluator& ev, const std::optional<Value>& fixed = std::nullopt);
+    // One step of the recalculation: a formula, in evaluation order.
+    struct Step {
+        int32_t formula = 0;
+        int32_t cell = 0;  // the anchor's cell id
+        CellAddress anchor;
+        const FastCode* fast = nullptr;  // null: the general evaluator (array formulas, cycles)
+    };
+    void buildSteps();
+    void evaluateFast(const Step& step, Evaluator& ev);
     void evaluateCycle(const std::vector<int32_t>& cycle, Evaluator& ev);
     [[gnu::noinline]] void reportCutArray(int32_t f, const Matrix& result);
     Evaluator& evaluatorForDepth();
@@ -79,6 +95,10 @@ private:
     Workbook& wb_;
     ExternalRegistry externals_;
     std::vector<Code> codes_;
+    std::vector<FastCode> fastCodes_;
+    std::vector<Step> steps_;
+    bool fastPath_ = true;
+    int32_t fastStack_ = 0, fastLocals_ = 0, fastNumbers_ = 0;  // the largest of the fast steps
     std::vector<int32_t> anchorIds_;  // cell id of each formula's anchor
     std::vector<uint8_t> cutWarned_;  // array formulas whose larger result was reported as cut
     EvaluationOrder order_;

@@ -70,9 +70,9 @@ Value Evaluator::invoke(const Code& code, int32_t index, const Value* args, int 
 }
 
 Value Evaluator::exec(const Code& code, int32_t begin, int32_t end, int sp0, CallContext& ctx,
-                      const ExternalRegistry& externals) {
+                      const ExternalRegistry& externals, int spStart) {
     Value* st = stack_.data();
-    int sp = sp0;
+    int sp = spStart < 0 ? sp0 : spStart;
     const Instr* instrs = code.instrs.data();
     const int32_t n = end;
     const Workbook& wb = ctx.workbook;

@@ -1,0 +1,86 @@
+#pragma once
+// The numeric form of a compiled formula: the same program as its Code, with
+// every stack slot's kind fixed at compile time (a number, a boolean, a
+// constant of the code or a reference of the code), so that numbers run as
+// plain doubles without tags, and the common shapes fused (a cell or a
+// constant as the right operand, a comparison feeding IF, SUM over
+// references). Whatever it cannot run on doubles it hands to the general
+// evaluator at the very instruction where the general evaluator would be,
+// with the same stack (see Evaluator::runFast), so the results are those of
+// the general path bit for bit.
+#include <cstdint>
+#include <vector>
+
+#include "sheethost/formula/bytecode.h"
+
+namespace quorix::sheet {
+
+// What a slot of the numeric stack holds: its double is the number (Num),
+// 0 or 1 (Bool), an index into Code::consts (Const) or into Code::refs (Ref).
+enum class SlotKind : uint8_t { Num, Bool, Const, Ref };
+
+enum class FOp : uint8_t {
+    PushNum,     // push num (Num)
+    PushConst,   // push consts[a] (Const)
+    PushRef,     // push refs[a] (Ref)
+    Load,        // push cell a; not a number: hand over
+    Neg, Percent,
+    Add, Sub, Mul, Div, Pow,                      // top two Nums
+    AddCell, SubCell, MulCell, DivCell, PowCell,  // top Num with cell a on the right
+    AddNum, SubNum, MulNum, DivNum, PowNum,       // top Num with num on the right
+    AddCC, SubCC, MulCC, DivCC,                   // push cell a op cell b
+    AddCN, SubCN, MulCN, DivCN,                   // push cell a op num
+    AddNC, SubNC, MulNC, DivNC,                   // push num op cell a
+    Eq, Ne, Lt, Le, Gt, Ge,                       // top two Nums -> Bool
+    EqCell, NeCell, LtCell, LeCell, GtCell, GeCell,  // top Num against cell a -> Bool
+    EqNum, NeNum, LtNum, LeNum, GtNum, GeNum,        // top Num against num -> Bool
+    JumpIfNotEq, JumpIfNotNe, JumpIfNotLt, JumpIfNotLe, JumpIfNotGt, JumpIfNotGe,  // pop two Nums; false -> a
+    Jump,        // to a
+    IfFalse,     // pop a Num or Bool; zero -> a
+    Choose,      // pop a Num or Bool index; jump through targets[a + k - 1] (argc entries)
+    Sum, Min, Max,  // builtin a over argc Num, Bool or Ref slots, as it adds and compares
+    And, Or,        // builtin a over argc Num or Bool slots -> Bool
+    Call,        // builtin a of argc slots; a result that is no number is handed over
+    CallExt,     // external slot a of argc slots; likewise
+    End,         // the code's end: the top slot is the result
+    HandOver,    // what the numeric form does not run: the general evaluator goes on here
+};
+
+struct FastInstr {
+    FOp op = FOp::HandOver;
+    uint16_t argc = 0;
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t pc = 0;     // the first instruction of the Code this one stands for
+    int32_t next = 0;   // the instruction of the Code after those it stands for
+    int32_t kinds = 0;  // offset in FastCode::kinds of the stack's kinds before it
+    double num = 0;
+};
+
+// The last power an instruction computed: the exponents of a model (a
+// discount factor's cycle) seldom change between recalculations. Starts
+// with 1^1 = 1, which is exact.
+struct PowMemo {
+    double x = 1, y = 1, r = 1;
+};
+
+struct FastCode {
+    bool usable = false;  // false: run the general evaluator from the start
+    mutable std::vector<PowMemo> memos;  // one per power instruction (its b)
+    std::vector<FastInstr> instrs;
+    std::vector<int32_t> targets;  // Choose's jump tables, as indices into instrs
+    std::vector<SlotKind> kinds;   // the stack's kinds before each instruction, one run per instruction
+    int32_t maxStack = 0;
+};
+
+// The builtins the numeric form runs itself, by id.
+struct FastBuiltins {
+    int32_t sum = -1, min = -1, max = -1, andId = -1, orId = -1;
+    static FastBuiltins lookUp();
+};
+
+// The numeric form of a formula's code. Array formulas (evaluated
+// element-wise from the start) are not to be compiled.
+FastCode compileFast(const Code& code, const FastBuiltins& builtins);
+
+}  // namespace quorix::sheet

@@ -1,0 +1,299 @@
+// The numeric form of formulas against the general evaluator: every workbook
+// fixture and example recalculated several times on both paths, compared
+// cell by cell bit for bit, and the cases where the numeric form must hand
+// over (types changing between recalculations, errors, lazy branches).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheethost/calc/engine.h"
+#include "sheethost/io/load.h"
+#include "tests/sheethost/fixture.h"
+#include "tests/support/temp_dirs.h"
+
+namespace quorix::sheet {
+namespace {
+
+// Same type and the same bits: -0 differs from 0, texts and error codes must match.
+bool sameBits(const Value& a, const Value& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+    case ValueType::Number:
+    case ValueType::Bool: {
+        double x = a.num(), y = b.num();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case ValueType::Text: return a.str() == b.str();
+    case ValueType::Error: return a.err() == b.err();
+    default: return a == b;
+    }
+}
+
+std::string describe(const Value& v) {
+    switch (v.type()) {
+    case ValueType::Number: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.17g", v.num());
+        return buf;
+    }
+    case ValueType::Bool: return v.boolValue() ? "TRUE" : "FALSE";
+    case ValueType::Text: return "\"" + v.str() + "\"";
+    case ValueType::Error: return std::string(errorText(v.err()));
+    case ValueType::Empty: return "(empty)";
+    default: return "(other)";
+    }
+}
+
+// Functions the engine does not know (the add-in's, in the examples) get a
+// deterministic stand-in: a number from the call count and the arguments,
+// now and then a text, an error or a boolean, so cells change type between
+// recalculations. Calls in another order or number would change the results.
+struct StandIns {
+    uint64_t calls = 0;
+    void bindAll(Engine& engine) {
+        engine.prepare();
+        for (int32_t i = 0; i < engine.externals().size(); ++i) {
+            const auto& slot = engine.externals().slot(i);
+            if (slot.bound) continue;
+            ExternalFunction f;
+            f.name = slot.name;
+            f.hook = [this, i](ExternalCall& call) -> Value {
+                uint64_t n = ++calls;
+                double acc = 0.1 * double(i + 1);
+                for (const Value& a : call.args)
+                    if (a.isNumber()) acc += a.num() * 0.37;
+                switch (n % 47) {
+                case 11: return Value::text("stand-in");
+                case 23: return Value::error(ErrorCode::NA);
+                case 31: return Value::boolean(true);
+                case 41: return Value::number(0);
+                default: break;
+                }
+                return Value::number(std::fmod(std::fabs(acc) + double(n) * 0.6180339887, 1.0) + 0.01);
+            };
+            engine.registerFunction(std::move(f));
+        }
+    }
+};
+
+// Between recalculations some constants change: a number becomes a text, an
+// error, empty, and a number again, the same way on both paths.
+void perturb(Workbook& wb, int round) {
+    if (round == 0) return;
+    int k = 0;
+    for (int32_t id = 0; id < wb.cellCount(); ++id) {
+        if (wb.formulaOf(id) >= 0) continue;
+        Value& v = wb.mutableValue(id);
+        if (!v.isNumber() && !v.isText() && !v.isEmpty()) continue;
+        if (++k % 9 != round % 9) continue;
+        switch (round % 4) {
+        case 1: v = Value::text("x"); break;
+        case 2: v = Value::error(ErrorCode::Div0); break;
+        case 3: v = Value(); break;
+        default: v = Value::number(double(id % 13) - 4.5); break;
+        }
+    }
+}
+
+// The values of every cell after each of `rounds` recalculations.
+std::vector<std::vector<Value>> recalcRounds(const std::string& path, bool fast, int rounds) {
+    Workbook wb = loadWorkbook(path);
+    Engine engine(wb);
+    engine.setFastPath(fast);
+    StandIns standIns;
+    standIns.bindAll(engine);
+    std::vector<std::vector<Value>> out;
+    for (int round = 0; round < rounds; ++round) {
+        perturb(wb, round);
+        engine.calculateFull();
+        std::vector<Value> values;
+        for (int32_t id = 0; id < wb.cellCount(); ++id) values.push_back(wb.valueById(id));
+        out.push_back(std::move(values));
+    }
+    return out;
+}
+
+std::vector<std::string> workbookFiles() {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::string root = ::quorix::testing::sourceDir();
+    for (const char* dir : {"/examples", "/tests/sheethost/writers"})
+        for (const auto& e : fs::directory_iterator(root + dir)) {
+            std::string ext = e.path().extension().string();
+            if (ext == ".xlsx" || ext == ".xlsm" || ext == ".ods") files.push_back(e.path().string());
+        }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(FastPath, EveryFixtureAndExampleGivesTheGeneralResultsBitForBit) {
+    auto files = workbookFiles();
+    ASSERT_GE(files.size(), 10u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        auto general = recalcRounds(file, false, 6);
+        auto fast = recalcRounds(file, true, 6);
+        ASSERT_EQ(general.size(), fast.size());
+        for (size_t round = 0; round < general.size(); ++round) {
+            ASSERT_EQ(general[round].size(), fast[round].size());
+            int shown = 0;
+            for (size_t id = 0; id < general[round].size(); ++id)
+                if (!sameBits(general[round][id], fast[round][id]) && shown++ < 5)
+                    ADD_FAILURE() << "round " << round << " cell " << id << ": general "
+                                  << describe(general[round][id]) << ", fast " << describe(fast[round][id]);
+        }
+    }
+}
+
+// Formulas of every shape the numeric form knows and several it hands over,
+// on the shared fixture: both paths give the same values.
+TEST(FastPath, FormulaShapesOnTheFixtureGiveTheGeneralResults) {
+    const char* formulas[] = {
+        "A1+A2*A3-A4/2",   "A1^A2+2^0.5",     "-A1%",           "A1-A1*1.0000000000000002",
+        "A1/D2",           "B1+1",            "B2+1",           "B3*2",
+        "C1*2",            "C2+1",            "A1>B1",          "A1=B3",
+        "IF(A1>A2,1,2)",   "IF(A1<A2,A3)",    "IF(D1,A1,A2)",   "IF(B1,1,2)",
+        "IF(A1>=1,B1,C1)", "IFERROR(A1/D2,-1)", "IFNA(C2,5)",   "IFERROR(A1*2,0)",
+        "CHOOSE(A2,A1,A2*10,A3)", "CHOOSE(D4,1,2)", "CHOOSE(A1+0.9,7,8)", "SUM(A1:A4)",
+        "SUM(A1:D4)",      "SUM(A1:A4,D1,5)", "SUM(A1:A4,B2)",  "SUM(C1:C4)",
+        "SUM(A:A)",        "MAX(A1:A4)+MIN(D1,D2)", "ROUND(A1/3,2)", "AND(A1>0,A2<5)",
+        "(A1>0)+1",        "0^0",             "0^-1",           "A1&\"x\"",
+        "Rate*A4",         "Local+1",         "LET(x,A1*2,x+1)", "+A1",
+        "SUM(A1:A2 A2:A3)", "IF(A1>0,SUM(A1:A3),SUM(D1:D4))", "1E308*10", "A1*-0",
+        "-0*A1+0",          "IF(A1=1,TRUE,FALSE)", "IF(A1=1,\"one\",\"other\")", "ABS(D1)^0.5",
+        "B1*A1",            "A1*C1",           "2-B3",           "C2/2",
+        "A1=C1",            "A2>1",            "D2>=B2",         "A1/D2*2",
+        "2^A1^A2",          "A4^0.5+A4^0.5",   "D1^0.5",         "OR(A1=0,A2=2)",
+        "AND(A1,B2,D3)",    "OR(D2,D3)",       "AND(A1,B1)",     "MIN(A1:A4,D1)+MAX(D1:D4)",
+    };
+    auto run = [&](bool fast) {
+        Workbook wb = testing::makeFixture();
+        for (size_t i = 0; i < std::size(formulas); ++i) wb.setFormula({0, int32_t(i), 5}, formulas[i]);
+        Engine engine(wb);
+        engine.setFastPath(fast);
+        engine.calculateFull();
+        std::vector<Value> out;
+        for (size_t i = 0; i < std::size(formulas); ++i) out.push_back(wb.value({0, int32_t(i), 5}));
+        return out;
+    };
+    auto general = run(false), fast = run(true);
+    for (size_t i = 0; i < std::size(formulas); ++i)
+        EXPECT_TRUE(sameBits(general[i], fast[i]))
+            << formulas[i] << ": general " << describe(general[i]) << ", fast " << describe(fast[i]);
+}
+
+// One formula over inputs that change between recalculations: the expected
+// value after each round, on both paths.
+struct RoundsCase {
+    const char* name;
+    const char* formula;             // reads A1 and B1
+    std::vector<Value> a1, b1;       // per round
+    std::vector<Value> expected;     // F1 per round
+};
+
+class FastPathRounds : public ::testing::TestWithParam<RoundsCase> {};
+
+TEST_P(FastPathRounds, ValuesAfterEachRecalculation) {
+    const RoundsCase& c = GetParam();
+    for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast path" : "general path");
+        Workbook wb;
+        wb.addSheet("S");
+        wb.setFormula({0, 0, 5}, c.formula);
+        Engine engine(wb);
+        engine.setFastPath(fast);
+        for (size_t round = 0; round < c.expected.size(); ++round) {
+            wb.setValue({0, 0, 0}, c.a1[round]);
+            wb.setValue({0, 0, 1}, c.b1[round]);
+            engine.calculateFull();
+            const Value& got = wb.value({0, 0, 5});
+            EXPECT_TRUE(sameBits(got, c.expected[round]))
+                << "round " << round << ": " << describe(got) << ", expected " << describe(c.expected[round]);
+        }
+    }
+}
+
+Value num(double d) { return Value::number(d); }
+Value text(const char* s) { return Value::text(s); }
+Value err(ErrorCode e) { return Value::error(e); }
+Value boolean(bool b) { return Value::boolean(b); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FastPathRounds,
+    ::testing::Values(
+        RoundsCase{"NumberBecomesTextThenErrorThenNumber", "A1*2+B1",
+                   {num(3), text("abc"), err(ErrorCode::NA), text("4"), num(5)},
+                   {num(1), num(1), num(1), num(1), Value()},
+                   {num(7), err(ErrorCode::Value), err(ErrorCode::NA), num(9), num(10)}},
+        RoundsCase{"DivisionByZero", "A1/B1",
+                   {num(1), num(1), num(0), num(-2)},
+                   {num(4), num(0), num(0), Value()},
+                   {num(0.25), err(ErrorCode::Div0), err(ErrorCode::Div0), err(ErrorCode::Div0)}},
+        RoundsCase{"ComparisonOfNumberAndText", "IF(A1<B1,1,2)",
+                   {num(5), num(5), text("b"), num(5)},
+                   {num(6), text("a"), text("A"), boolean(false)},
+                   {num(1), num(1), num(2), num(1)}},
+        RoundsCase{"ComparisonResultAsValue", "A1>B1",
+                   {num(2), num(1), text("x"), err(ErrorCode::Ref)},
+                   {num(1), num(2), num(1), num(0)},
+                   {boolean(true), boolean(false), boolean(true), err(ErrorCode::Ref)}},
+        RoundsCase{"TypeOfTheResultChanges", "IF(A1,B1,A1*3)",
+                   {num(1), num(0), num(1), text("TRUE"), text("maybe")},
+                   {num(2), num(2), text("t"), num(8), num(1)},
+                   {num(2), num(0), text("t"), num(8), err(ErrorCode::Value)}},
+        RoundsCase{"SumOverARangeThatGainsAnError", "SUM(A1:B1)+1",
+                   {num(1), num(1), err(ErrorCode::Num), text("7")},
+                   {num(2), boolean(true), num(2), num(2)},
+                   {num(4), num(2), err(ErrorCode::Num), num(3)}},
+        RoundsCase{"SumsBelowTheFifteenthDigitAreZero", "A1+B1",
+                   {num(1), num(1.7e308), num(0.1)},
+                   {num(-1.0000000000000002), num(1.7e308), num(0.2)},
+                   {num(0), err(ErrorCode::Num), num(0.1 + 0.2)}},
+        RoundsCase{"PowerErrors", "A1^B1",
+                   {num(0), num(0), num(-8), num(2)},
+                   {num(0), num(-1), num(1.0 / 3), num(0.5)},
+                   {err(ErrorCode::Num), err(ErrorCode::Div0), err(ErrorCode::Num), num(std::pow(2.0, 0.5))}},
+        RoundsCase{"ChooseOutOfRange", "CHOOSE(A1,B1,B1*2)",
+                   {num(1), num(2.7), num(3), text("x")},
+                   {num(5), num(5), num(5), num(5)},
+                   {num(5), num(10), err(ErrorCode::Value), err(ErrorCode::Value)}}),
+    [](const ::testing::TestParamInfo<RoundsCase>& info) { return std::string(info.param.name); });
+
+// Lazy branches: the add-in call in the branch not taken is not made, and
+// the calls that are made come in the formulas' order.
+TEST(FastPath, UntakenBranchCallsNoExternalAndCallsKeepTheirOrder) {
+    for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast path" : "general path");
+        Workbook wb;
+        wb.addSheet("S");
+        wb.setFormula({0, 0, 1}, "IF(A1>0,Probe(1),Probe(2))");
+        wb.setFormula({0, 1, 1}, "CHOOSE(A1+2,Probe(3),Probe(4),Probe(5))");
+        wb.setFormula({0, 2, 1}, "IFERROR(1/A1,Probe(6))");
+        wb.setFormula({0, 3, 1}, "Probe(7)*2+Probe(8)");
+        Engine engine(wb);
+        engine.setFastPath(fast);
+        std::vector<double> seen;
+        ExternalFunction probe;
+        probe.name = "Probe";
+        probe.hook = [&seen](ExternalCall& call) {
+            seen.push_back(call.args[0].num());
+            return call.args[0];
+        };
+        engine.registerFunction(std::move(probe));
+        wb.setValue({0, 0, 0}, Value::number(1));
+        engine.calculateFull();
+        EXPECT_EQ(seen, (std::vector<double>{1, 5, 7, 8}));
+        seen.clear();
+        wb.setValue({0, 0, 0}, Value::number(0));
+        engine.calculateFull();
+        EXPECT_EQ(seen, (std::vector<double>{2, 4, 6, 7, 8}));
+        EXPECT_EQ(wb.value({0, 3, 1}).num(), 22);
+    }
+}
+
+}  // namespace
+}  // namespace quorix::sheet
