@@ -131,6 +131,8 @@ TEST_F(ParallelEndToEnd, SameSeedGivesByteIdenticalFilesWhateverTheNumberOfWorke
         for (const char* name : kExchangeFiles) files[jobs - 1].push_back(slurp(data + "/" + name));
         // Each run counts its iterations 1..n and knows its number.
         const auto json = nlohmann::json::parse(ran.out);
+        EXPECT_EQ(json["parallel"]["workers"], jobs);
+        EXPECT_EQ(json["parallel"]["blockIterations"], 1000);
         ASSERT_EQ(json["summary"].size(), 3u);
         for (int r = 0; r < 3; ++r) {
             const auto& v = json["summary"][r]["variables"];
