@@ -197,6 +197,15 @@ TEST_F(ParallelEndToEnd, StoresAreRefusedAndStatisticsWarnedAboutBeforeTheRun) {
     EXPECT_NE(warned.err.find("QxMean"), std::string::npos) << warned.err;
 }
 
+TEST_F(ParallelEndToEnd, UnivariateSensitivityRunsOnTheFirstHostAsOnOne) {
+    const std::string model = workbook("m", kModel);
+    const Ran one = run({model, "--univariate", "sd", "-q"}, "one");
+    const Ran two = run({model, "--univariate", "sd", "-q", "--jobs", "2"}, "two");
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_EQ(two.out, one.out);
+}
+
 TEST_F(ParallelEndToEnd, TwoPlainRunsStartedAtOnceBothWork) {
     const std::string model = workbook("m", "[Sheet1]\nA1 =QxOutput(\"X\",QxNormal(0,1))\n");
     const pid_t first = start({model, "-n", "3000", "-q"}, "first");
