@@ -85,6 +85,11 @@ nlohmann::json outcomeJson(const RunOutcome& o) {
         result["failedOutputs"] = std::move(failed);
     }
     if (o.provenance) result["provenance"] = provenanceJson(*o.provenance);
+    if (o.parallel)
+        result["parallel"] = {{"workers", o.parallel->workers},
+                              {"blockIterations", o.parallel->blockIterations},
+                              {"workersLost", o.parallel->workersLost},
+                              {"blocksRerun", o.parallel->blocksRerun}};
     if (o.inputs) result["inputs"] = inputsJson(*o.inputs);
     if (!o.inputNames.empty()) result["inputNames"] = inputNamesJson(o.inputNames);
     if (o.statisticCells) result["statisticCells"] = statisticCellsJson(*o.statisticCells);
