@@ -1,8 +1,11 @@
 #include "cli/parallelchecks.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <string_view>
 
+#include "controller/core/formulacalls.h"
 #include "controller/parallel/blockplan.h"
 
 namespace quorix::cli {
@@ -14,37 +17,20 @@ constexpr std::array<const char*, 10> kStatisticFunctions {"QxMean", "QxMin", "Q
                                                            "QxPercentile", "QxCorrelation", "QxData", "QxDataArray",
                                                            "QxRunDataArray"};
 
-bool nameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.'; }
-
-// The function names called in a formula (a name followed by "("), as written.
-std::vector<std::string> calledNames(const std::string& formula) {
-    std::vector<std::string> names;
-    bool inText = false;
-    for (std::size_t i = 0; i < formula.size(); ++i) {
-        if (formula[i] == '"') inText = !inText;
-        if (inText || !nameChar(formula[i]) || (i > 0 && nameChar(formula[i - 1]))) continue;
-        std::size_t end = i;
-        while (end < formula.size() && nameChar(formula[end])) ++end;
-        std::size_t open = end;
-        while (open < formula.size() && formula[open] == ' ') ++open;
-        if (open < formula.size() && formula[open] == '(') names.push_back(formula.substr(i, end - i));
-    }
-    return names;
-}
-
-bool sameName(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return i == a.size() && b[i] == '\0';
-}
-
+// The table's names that `formula` calls, as the table spells them.
 template <std::size_t N>
 std::vector<std::string> namesFrom(const std::string& formula, const std::array<const char*, N>& table) {
     std::vector<std::string> found;
-    for (const auto& name : calledNames(formula))
-        for (const char* known : table)
-            if (sameName(name, known)) found.emplace_back(known);
+    controller::forEachQxCall(formula, [&](std::string_view called) {
+        for (const char* known : table) {
+            const std::string_view rest = std::string_view(known).substr(2);  // without "Qx"
+            if (std::ranges::equal(rest, called, [](char k, char c) {
+                    return std::tolower(static_cast<unsigned char>(k)) == c;
+                }))
+                found.emplace_back(known);
+        }
+        return true;
+    });
     return found;
 }
 

@@ -300,8 +300,10 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
                     outcome.failedOutputs = failedOutputs(controller.runResults());
                     if (!options.csvDir.empty() || !options.jsonFile.empty())
                         readInputNames(controller, automation, outcome, say);
-                    // A cancelled run never reached the last iteration, where they are set.
-                    if (!outcome.partial && !outcome.interrupted) readStatisticCells(automation, outcome, say);
+                    // A cancelled run never reached the last iteration, where they are set; under --jobs
+                    // they describe one block only (said before the run).
+                    if (!outcome.partial && !outcome.interrupted && !io.parallel)
+                        readStatisticCells(automation, outcome, say);
                 }
                 outcome.exitCode =
                     decideExitCode(outcome, called, controller.haveResults() || outcome.univariate.has_value());
