@@ -26,6 +26,8 @@ constexpr const char* kExamples = R"(Examples:
       the screening interval that minimises the model's mean cost per person
   quorix-run model.xlsx -n 5000 --sensitivity spearman
       rank correlations of every output with every input, largest first
+  mpirun -n 4 --hostfile hosts quorix-run /shared/model.xlsx --mpi -n 100000 --seed 7
+      one simulation across the machines of the hostfile, one host per rank
   quorix-run --check-correlation matrix.csv
       is the matrix a valid correlation matrix? If not, print a valid one
   quorix-run model.xlsx --strategy "Old=Cost old,QALY old" --strategy "New=Cost new,QALY new"
@@ -133,7 +135,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     ReportArgs reportArgs;
     addReportOptions(app, reportArgs);
 
+    auto* mpi = app.add_flag("--mpi", o.mpi,
+                             "Run as one rank of an MPI job: mpirun -n K quorix-run MODEL --mpi (see docs/parallel.md)");
+
     seed->excludes(attach)->excludes(socket);
+    mpi->excludes(attach)->excludes(socket);
 
     ParsedCommandLine result;
     std::vector<const char*> argv {"quorix-run"};
