@@ -14,6 +14,9 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNoResults = 3;
 // The run completed, but some outputs hold error values in some iterations.
 inline constexpr int kExitFailedIterations = 5;
+// Every worker host of a parallel run (--jobs) was lost before its blocks
+// ran: no results.
+inline constexpr int kExitNoWorkers = 6;
 // The add-in ended the run with status s: 10 + s.
 inline constexpr int kExitStatusBase = 10;
 // Ctrl-C: the run was cancelled from the terminal.

@@ -51,9 +51,18 @@ HostProcess::HostProcess(const HostLaunch& launch, std::ostream& log) : log_(log
     args.push_back(launch.workbook);
     std::vector<std::string> env;
     // Without --seed the host inherits whatever QUORIX_SEED the user set.
+    const auto replaced = [&](const char* entry) {
+        if (launch.seed && std::strncmp(entry, "QUORIX_SEED=", 12) == 0) return true;
+        for (const auto& extra : launch.environment) {
+            const auto eq = extra.find('=');
+            if (eq != std::string::npos && std::strncmp(entry, extra.c_str(), eq + 1) == 0) return true;
+        }
+        return false;
+    };
     for (char** e = environ; *e != nullptr; ++e)
-        if (!launch.seed || std::strncmp(*e, "QUORIX_SEED=", 12) != 0) env.emplace_back(*e);
+        if (!replaced(*e)) env.emplace_back(*e);
     if (launch.seed) env.push_back("QUORIX_SEED=" + std::to_string(*launch.seed));
+    for (const auto& extra : launch.environment) env.push_back(extra);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -21,6 +21,9 @@ struct HostLaunch {
     std::string workbook;
     std::vector<std::string> addins;     // --addin PATH each
     std::optional<std::uint32_t> seed;   // QUORIX_SEED in the host's environment (else inherited)
+    // NAME=VALUE entries for the host's environment, replacing inherited
+    // ones of the same name (QUORIX_DOCUMENTS: where its control record lives).
+    std::vector<std::string> environment {};
 };
 
 class EHostStart : public std::runtime_error {

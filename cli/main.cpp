@@ -4,7 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,11 +17,15 @@
 #include "cli/correlationcommand.h"
 #include "cli/exitcodes.h"
 #include "cli/hostprocess.h"
+#include "cli/localworkers.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/outputtargets.h"
 #include "cli/session.h"
 #include "controller/core/automation_client.h"
+#include "controller/core/runcontroller.h"
+#include "controller/parallel/parallelautomation.h"
+#include "shared/memmap/controlmap.h"
 #include "platform/paths.h"
 
 namespace {
@@ -30,6 +36,13 @@ int terminalWidth() {
     winsize ws {};
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
     return 80;
+}
+
+// A seed from the clock and the system's entropy.
+std::uint32_t drawnSeed() {
+    std::random_device entropy;
+    const auto ticks = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    return static_cast<std::uint32_t>(entropy() ^ ticks ^ (ticks >> 32));
 }
 
 // The seed of a started host, known so that the run can be repeated: --seed,
@@ -48,9 +61,7 @@ std::optional<std::uint32_t> hostSeed(const cli::RunOptions& options) {
             return std::nullopt;
         return static_cast<std::uint32_t>(value);
     }
-    std::random_device entropy;
-    const auto ticks = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    return static_cast<std::uint32_t>(entropy() ^ ticks ^ (ticks >> 32));
+    return drawnSeed();
 }
 
 // Asks the host we started to close its workbook, then makes sure it ends.
@@ -63,6 +74,55 @@ void closeHost(cli::HostProcess& host, controller::SocketAutomation& automation)
     }
     automation.detach();
     host.stop(std::chrono::seconds(5));
+}
+
+// The run's own folder in the runtime directory: its exchange files and,
+// for a host it starts, its control record.
+std::string makeRunFolder() {
+    std::string pattern = platform::runtimeDir() + "/run-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a folder for the run in " + platform::runtimeDir() + ": " +
+                                 std::strerror(errno));
+    return pattern;
+}
+
+struct RunFolder {
+    std::string path;
+    bool keep = false;
+    ~RunFolder() {
+        if (path.empty()) return;
+        if (keep) {
+            std::cerr << "quorix-run: exchange files and control record kept in " << path << "\n";
+            return;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// --jobs: the workers, the facade the session drives, and their end.
+int runParallel(cli::RunOptions& options, const std::string& programDir, cli::SessionIO& io, const RunFolder& folder) {
+    cli::HostLaunch launch {(std::filesystem::path(programDir) / "quorix-host").string(), options.model,
+                            options.addins, options.seed, {}};
+    cli::LocalWorkers workers(launch, options.jobs, folder.path, std::cerr);
+    const auto pids = workers.pids();
+    cli::setHostsToStop(pids);
+    struct Stop {
+        cli::LocalWorkers& workers;
+        ~Stop() {
+            workers.stopAll(std::chrono::seconds(5));
+            cli::setHostsToStop({});
+        }
+    } stop {workers};
+    if (!workers.waitUntilServing(std::chrono::seconds(60), cli::interruptRequested)) return cli::kExitInterrupted;
+    controller::SocketAutomation primary(workers.socketPath(0));
+    auto primaryMap = controller::openControlMap(workers.controlMapPath(0));
+    auto coordinatorMap = controller::openControlMap(io.controlMapPath);
+    parallel::ParallelAutomation facade(primary, *primaryMap, *coordinatorMap, workers, *options.seed);
+    io.parallel = &facade;
+    const auto outcome = cli::runSession(options, facade, programDir, io);
+    primary.detach();
+    return outcome.exitCode;
 }
 
 }  // namespace
@@ -84,6 +144,12 @@ int main(int argc, char** argv) {
     const std::string programDir = platform::moduleDir(reinterpret_cast<const void*>(&terminalWidth));
 
     try {
+        RunFolder folder {makeRunFolder(), options.keepFiles};
+        cli::SessionIO io {std::cout, std::cerr};
+        io.terminal = isatty(STDERR_FILENO) != 0;
+        io.width = terminalWidth();
+        io.interrupted = cli::interruptRequested;
+        io.privateDataDir = folder.path + "/data";
         std::unique_ptr<cli::HostProcess> host;
         std::string socket = options.attachSocket;
         if (!options.attach) {
@@ -102,8 +168,14 @@ int main(int argc, char** argv) {
                     return cli::kExitUsage;
                 }
             options.seed = hostSeed(options);
+            io.controlMapPath = folder.path + "/" + shared::kControlMapName;
+            if (options.jobs > 0) {
+                // Every block is seeded from the run's seed, so there must be one.
+                if (!options.seed) options.seed = drawnSeed();
+                return runParallel(options, programDir, io, folder);
+            }
             cli::HostLaunch launch {(std::filesystem::path(programDir) / "quorix-host").string(), options.model,
-                                    options.addins, options.seed};
+                                    options.addins, options.seed, {"QUORIX_DOCUMENTS=" + folder.path}};
             host = std::make_unique<cli::HostProcess>(launch, std::cerr);
             cli::setHostToStop(host->pid());
             const auto path = host->waitForSocket(std::chrono::seconds(60), cli::interruptRequested);
@@ -114,10 +186,6 @@ int main(int argc, char** argv) {
             socket = *path;
         }
         controller::SocketAutomation automation(socket);
-        cli::SessionIO io {std::cout, std::cerr};
-        io.terminal = isatty(STDERR_FILENO) != 0;
-        io.width = terminalWidth();
-        io.interrupted = cli::interruptRequested;
         if (host) io.hostEnded = [&host] {
             std::string ended = host->endedUnexpectedly();
             if (!ended.empty()) cli::setHostToStop(0);

@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <sstream>
+#include <thread>
 
 #include "cli/exitcodes.h"
 #include "cli/minimiseoptions.h"
@@ -32,6 +35,8 @@ constexpr const char* kExamples = R"(Examples:
       is the matrix a valid correlation matrix? If not, print a valid one
   quorix-run model.xlsx --strategy "Old=Cost old,QALY old" --strategy "New=Cost new,QALY new"
       decision table, acceptability and EVPI of two strategies
+  quorix-run model.xlsx -n 100000 --seed 7 --jobs auto
+      the simulation in blocks on one host per core (same numbers for any N)
 
 Exit codes: 0 success; 1 the run could not be made; 2 bad command line, or
 --fire/--conditions naming call sites the workbook does not have, a
@@ -39,7 +44,19 @@ Exit codes: 0 success; 1 the run could not be made; 2 bad command line, or
 exists without --overwrite, or unknown functions (#NAME?) without
 --allow-errors; 3 the run left no results; 4 --check-correlation found the
 matrix not valid; 5 some outputs hold error values in some iterations;
-10 + N the run ended with status N; 130 Ctrl-C.)";
+6 every host of a --jobs run was lost; 10 + N the run ended with status N;
+130 Ctrl-C.)";
+
+constexpr int kMaxJobs = 1024;
+
+// --jobs N or auto (the number of cores).
+std::optional<int> parseJobs(const std::string& text) {
+    if (text == "auto") return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxJobs) return std::nullopt;
+    return n;
+}
 
 // --macro WHEN=NAME
 bool applyMacro(const std::string& spec, controller::MacroSettings& macros, std::string& problem) {
@@ -115,7 +132,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         ->type_name("WHEN=NAME");
     bool fireInMacro = false;
     app.add_flag("--fire-in-macro", fireInMacro, "Clear the controller's \"do not fire during macros\" setting (recorded only: the add-in holds its values during macros either way)");
-    app.add_option("--data-dir", o.dataDir, "Folder of the exchange files (default: the data directory); one run at a time per folder")->type_name("DIR");
+    app.add_option("--data-dir", o.dataDir, "Folder of the exchange files (default: a private folder of this run); one run at a time per folder")->type_name("DIR");
+    app.add_flag("--keep-files", o.keepFiles, "Keep the run's private folder of exchange files and control record (its path goes to standard error)");
+    std::string jobs;
+    auto* jobsOption = app.add_option("--jobs", jobs, "Run the simulation in blocks on N hosts at once ('auto': one per core)")->type_name("N|auto");
     app.add_option("--csv", o.csvDir, "Save inputs.csv, outputs.csv and summary.csv in this folder")->type_name("DIR");
     app.add_option("--json", o.jsonFile, "Write summary, report, statuses and errors as JSON ('-': standard output)")
         ->type_name("FILE");
@@ -161,6 +181,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         return result;
     };
     o.attach = o.attach || socket->count() > 0;
+    if (jobsOption->count() > 0) {
+        if (const auto n = parseJobs(jobs)) o.jobs = *n;
+        else return fail("--jobs takes a number of hosts from 1 to " + std::to_string(kMaxJobs) + " or 'auto'");
+        if (o.attach) return fail("--jobs starts its own hosts; it cannot go with --attach or --socket");
+    }
     if (const auto problem = checkSensitivityOptions(sensitivityArgs, analysisArgs, o.sensitivity); !problem.empty())
         return fail(problem);
     if (!o.sensitivity.checkCorrelation.empty()) {
@@ -187,6 +212,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     if ((o.costEffectiveness.enabled() || o.report.enabled()) && (o.analysis.univariate || o.analysis.listInputs))
         return fail("--strategy, --report and --plots follow a simulation; they cannot go with --univariate or --list-inputs");
     if (std::string problem; !applyMinimiseOptions(minimise, s.multipleRuns, s, problem)) return fail(problem);
+    if (o.jobs > 0 && s.optimization)
+        return fail("an optimisation cannot be split into blocks: each step needs the whole run; run it without --jobs");
     result.options = std::move(o);
     return result;
 }

@@ -19,7 +19,9 @@ struct RunOptions {
     std::string attachSocket;             // its socket; empty: the newest running host
     std::vector<std::string> addins;      // --addin, handed to the started host
     std::optional<std::uint32_t> seed;    // QUORIX_SEED of the started host
-    std::string dataDir;                  // exchange files; empty: the data directory
+    std::string dataDir;                  // exchange files; empty: a private folder of this run
+    bool keepFiles = false;               // keep the run's private folder (exchange files, control record)
+    int jobs = 0;                         // --jobs: hosts of a parallel run; 0 one host as before
     std::string csvDir;                   // save inputs.csv, outputs.csv, summary.csv here
     std::string jsonFile;                 // write the run's summary as JSON ("-": standard output)
     bool overwrite = false;               // replace existing CSV and JSON files

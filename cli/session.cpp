@@ -14,6 +14,7 @@
 #include "cli/exitcodes.h"
 #include "cli/jsonoutput.h"
 #include "cli/minimumtext.h"
+#include "cli/parallelchecks.h"
 #include "cli/sensitivityoutput.h"
 #include "cli/sensitivitysession.h"
 #include "cli/summarytext.h"
@@ -25,6 +26,7 @@
 #include "controller/core/runcontroller.h"
 #include "controller/core/saverun.h"
 #include "controller/core/statustexts.h"
+#include "controller/parallel/parallelautomation.h"
 #include "shared/memmap/controlmap.h"
 
 namespace quorix::cli {
@@ -93,6 +95,27 @@ private:
     bool hostReported_ = false;
     bool setItnoReported_ = false;
 };
+
+// The checks of a run split into blocks; false when it is refused.
+bool parallelMayRun(controller::ExcelAutomation& automation, const RunOptions& options, RunOutcome& outcome,
+                    const std::function<void(const std::string&)>& say) {
+    const ParallelCheck check = checkParallelRun(automation, options, outcome.inputs);
+    if (!check.refusal.empty()) {
+        say(check.refusal);
+        outcome.exitCode = kExitUsage;
+        return false;
+    }
+    for (const auto& w : check.warnings) say("Warning: " + w);
+    return true;
+}
+
+void reportParallel(const parallel::SimulationOutcome& p, const std::function<void(const std::string&)>& say) {
+    if (p.end == parallel::SimulationOutcome::End::noWorkers) return;  // its message came as it happened
+    if (p.blocksRerun > 0)
+        say(std::to_string(p.blocksRerun) + (p.blocksRerun == 1 ? " block" : " blocks") + " ran again after " +
+            std::to_string(p.workersLost) + (p.workersLost == 1 ? " worker was" : " workers were") +
+            " lost; no iteration is missing from the results.");
+}
 
 std::string withSlash(std::string dir) {
     if (dir.empty() || dir.back() != '/') dir += '/';
@@ -164,12 +187,14 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
 
     bool called = false;
     try {
-        const std::string datadir =
-            options.dataDir.empty() ? controller::resolveDataDir(programDir).path : withSlash(options.dataDir);
+        const std::string datadir = !options.dataDir.empty()     ? withSlash(options.dataDir)
+                                    : !io.privateDataDir.empty() ? withSlash(io.privateDataDir)
+                                                                 : controller::resolveDataDir(programDir).path;
+        const std::string mapPath = io.controlMapPath.empty() ? shared::controlMapPath() : io.controlMapPath;
         std::filesystem::create_directories(datadir);
         std::optional<controller::RunLock> lock;
         try {
-            lock.emplace(datadir, shared::controlMapPath());
+            lock.emplace(datadir, mapPath);
         } catch (const controller::ERunInProgress& e) {
             const bool dataDir = e.resource() == controller::ERunInProgress::Resource::dataDir;
             throw std::runtime_error(std::string(e.what()) + (dataDir ? " (run beside it with --data-dir DIR)"
@@ -184,7 +209,7 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
                 for (const auto& group : groups.flush()) err << group << '\n';
             }
         } flushGroups {errorGroups, io.err};
-        auto map = controller::openControlMap();
+        auto map = controller::openControlMap(mapPath);
         controller::RunController controller(*map, automation, settings, observer);
         observer.controller = &controller;
         controller.keepPartialResults(true);
@@ -198,6 +223,10 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
                 outcome.report.push_back(line);
             }
         });
+        if (io.parallel) {
+            io.parallel->setProgressSink([&](const shared::TMessageRecord& m) { return controller.handleProgress(m); });
+            io.parallel->setMessageSink([&](const std::string& text) { observer.message(text); });
+        }
         controller::ControllerWindow window(controller);
         controller.initialise(datadir, window.handle());
         if (!controller.connected()) {
@@ -217,6 +246,8 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
                 // The exit code says why.
             } else if (analysis.listInputs) {
                 if (!saveAnalysisCsv(options, outcome, say)) outcome.exitCode = kExitFailure;
+            } else if (io.parallel && !analysis.univariate && !parallelMayRun(automation, options, outcome, say)) {
+                // Refused: the exit code says why.
             } else {
                 std::optional<controller::MinimiserCells> minimiser;
                 if (settings.optimization) {
@@ -245,6 +276,7 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
                 outcome.iterations = analysis.univariate ? controller.controlRec().itcount : settings.iterations;
                 outcome.runs = settings.effectiveRuns();
                 if (analysis.univariate) outcome.univariate = controller.univariateResult();
+                if (io.parallel) reportParallel(io.parallel->lastOutcome(), say);
                 if (controller.partialResults()) {
                     const auto& rec = controller.controlRec();
                     outcome.partial = PartialRun {rec.itcount, settings.iterations, rec.runcount, outcome.runs};
@@ -257,6 +289,9 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
                 }
                 outcome.exitCode =
                     decideExitCode(outcome, called, controller.haveResults() || outcome.univariate.has_value());
+                if (io.parallel && io.parallel->lastOutcome().end == parallel::SimulationOutcome::End::noWorkers &&
+                    !outcome.interrupted)
+                    outcome.exitCode = kExitNoWorkers;
                 if (outcome.exitCode == kExitSuccess && !outcome.failedOutputs.empty())
                     outcome.exitCode = kExitFailedIterations;
                 for (const auto& f : outcome.failedOutputs) {

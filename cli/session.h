@@ -11,6 +11,10 @@
 #include "cli/runoutcome.h"
 #include "controller/core/automation.h"
 
+namespace quorix::parallel {
+class ParallelAutomation;
+}
+
 namespace quorix::cli {
 
 struct SessionIO {
@@ -24,6 +28,14 @@ struct SessionIO {
     // What became of a host that quorix-run started, once it has ended on its
     // own ("quorix-host was ended by signal 9 during the run"); else empty.
     std::function<std::string()> hostEnded = [] { return std::string(); };
+    // The control record's file (empty: the one in the documents folder) and
+    // the exchange files' folder when --data-dir names none (empty: the data
+    // directory beside the program). quorix-run gives each run its own.
+    std::string controlMapPath {};
+    std::string privateDataDir {};
+    // A parallel run (--jobs): the automation is this facade, whose progress
+    // and messages the session takes and whose outcome it reports.
+    parallel::ParallelAutomation* parallel = nullptr;
 };
 
 // `programDir` is where the data directory is looked for when the options

@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "addin/engine/blockrun.h"
 #include "addin/engine/controlguard.h"
 #include "addin/engine/dlloutputlist.h"
 #include "addin/engine/globals.h"
@@ -152,12 +153,12 @@ std::int32_t QxSetItno(std::int32_t its) {
 }
 
 double QxIteration() {
-    if (controlrec.simrunning && dlloutputlist != nullptr) return dlloutputlist->curit + 1.0;
+    if (controlrec.simrunning && dlloutputlist != nullptr) return dlloutputlist->curit + 1.0 + blockiterationoffset();
     return 1;
 }
 
 double QxRunno() {
-    if (controlrec.simrunning && dlloutputlist != nullptr) return dlloutputlist->currun + 1.0;
+    if (controlrec.simrunning && dlloutputlist != nullptr) return dlloutputlist->currun + 1.0 + blockrunoffset();
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "addin/engine/blockrun.h"
 #include "addin/engine/controlfuncs.h"
 #include "addin/engine/dlloutputlist.h"
 #include "addin/engine/globals.h"
@@ -158,6 +159,7 @@ void simulate(Tdlloutputlist& dl, std::int32_t itnum, std::int32_t runnum) {
     dl.MessageRecord.ok = false;
     QxCreatemaps(msg);
     QxResetdll(msg);
+    seedblockgenerator(controlrec.rngindex);
 
     countingpass(dl, msg, true);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "addin/engine/blockrun.h"
 #include "addin/engine/callsites.h"
 #include "addin/engine/dlloutputlist.h"
 #include "addin/engine/globals.h"
@@ -79,7 +80,7 @@ std::string inttext(std::int64_t value) { return std::to_string(value); }
 namespace {
 
 void appendreport(std::string_view qxname, std::string_view phrase, std::string_view value) {
-    const std::int32_t iteration = dlloutputlist != nullptr ? dlloutputlist->curit + 1 : 1;
+    const std::int32_t iteration = (dlloutputlist != nullptr ? dlloutputlist->curit + 1 : 1) + blockiterationoffset();
     std::string text = "Iteration ";
     text += std::to_string(iteration);
     text += ": ";

@@ -19,7 +19,7 @@ struct TFuncDef {
     void (*entry)();
 };
 
-inline constexpr int kFuncDefCount = 101;
+inline constexpr int kFuncDefCount = 102;
 extern const std::array<TFuncDef, kFuncDefCount> funcdefs;
 
 inline constexpr const char* categorytext = "Quorix";

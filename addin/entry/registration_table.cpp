@@ -88,6 +88,7 @@ void QxCondStoreArray() __attribute__((weak, visibility("protected")));
 void QxCondRetrieveArray() __attribute__((weak, visibility("protected")));
 void QxSortedArray() __attribute__((weak, visibility("protected")));
 void QxItnum() __attribute__((weak, visibility("protected")));
+void QxItnumBlock() __attribute__((weak, visibility("protected")));
 void QxSwitch() __attribute__((weak, visibility("protected")));
 void QxDetSens() __attribute__((weak, visibility("protected")));
 void QxFreemaps() __attribute__((weak, visibility("protected")));
@@ -422,6 +423,9 @@ const std::array<TFuncDef, kFuncDefCount> funcdefs {{
     // 100
     {"QxMinimizeResult", 2, "BQB!", "name,Mincell", 1, "Returns the value of the input parameter",
      {"Name of the corresponding QxMinimize function", "Excel cell with the outcome to be minimized", "", "", "", "", "", ""}, &QxMinimizeResult},
+    // 101
+    {"QxItnumBlock", 3, "AJJJ", "seed,firstit,run", 0, "",
+     none, &QxItnumBlock},
 }};
 
 }  // namespace quorix::entry

@@ -17,4 +17,8 @@ namespace quorix::parallel {
 // or a file is malformed.
 std::array<Bytes, kExchangeFileCount> mergeBlocks(std::span<const BlockResult> blocks, std::int32_t runs);
 
+// The error file of the blocks in plan order: after every run's last block
+// the whole list so far. Empty when no block wrote an error file.
+Bytes mergeErrorLists(std::span<const BlockResult> blocks);
+
 }  // namespace quorix::parallel

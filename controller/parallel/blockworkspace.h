@@ -27,9 +27,11 @@ public:
     ~BlockWorkspace();
 
     // Writes the worker's record (the setup's settings with this
-    // workspace's files, the block's size, no controller window) and the
-    // conditions file; returns QxItnumBlock's arguments.
-    std::array<controller::AutomationArg, 3> prepare(const BlockTask& task);
+    // workspace's files, the block's size, `progressWindow` as the
+    // controller's window: 0 sends no progress messages, a window that
+    // answers 1 stops the block) and the conditions file; returns
+    // QxItnumBlock's arguments.
+    std::array<controller::AutomationArg, 3> prepare(const BlockTask& task, std::uint64_t progressWindow = 0);
     // Reads the record and files after the call returned.
     BlockResult collect(const BlockTask& task);
 

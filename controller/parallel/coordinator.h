@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,24 +43,26 @@ struct SimulationOutcome {
     int workersLost = 0;
     int blocksRerun = 0;
     std::string failure;  // noWorkers: why, for the user
+    // blockStatus: the block that ended with the status (its error list
+    // explains the stop).
+    std::optional<BlockResult> stopped;
 };
 
 class Coordinator {
 public:
-    Coordinator(Transport& transport, CoordinatorCallbacks callbacks,
-                std::chrono::milliseconds tick = std::chrono::milliseconds(200));
+    explicit Coordinator(Transport& transport, std::chrono::milliseconds tick = std::chrono::milliseconds(200));
 
     // Runs `runs` runs of `iterations` iterations in blocks of
     // `blockIterations`, every block seeded from `seed`.
     SimulationOutcome run(std::shared_ptr<const RunSetup> setup, std::uint32_t seed, std::int32_t iterations,
-                          std::int32_t runs, std::int32_t blockIterations = kBlockIterations);
+                          std::int32_t runs, const CoordinatorCallbacks& callbacks,
+                          std::int32_t blockIterations = kBlockIterations);
 
     // Workers still alive (lost ones get no more tasks, in later runs too).
     int liveWorkers() const;
 
 private:
     Transport& transport_;
-    CoordinatorCallbacks callbacks_;
     std::chrono::milliseconds tick_;
     std::vector<bool> lost_;
 };

@@ -1,12 +1,27 @@
 #include "shared/memmap/controlmap.h"
 
 #include <array>
+#include <cstdio>
+#include <filesystem>
 
 #include "platform/paths.h"
 
 namespace quorix::shared {
 
+std::string controlMapName(const std::string& path) {
+    const std::string normal = std::filesystem::absolute(path).lexically_normal().string();
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    for (const unsigned char c : normal) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(kControlMapName) + "-" + hex;
+}
+
 TControlMap::TControlMap(const std::string& FileName) : TRecordMap(FileName) {
+    SetMapName(controlMapName(FileName));
     fRecordSize = kControlRecSize;
     fHeaderSize = 0;
     SetResizeOpenWarning(false);

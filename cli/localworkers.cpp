@@ -1,0 +1,248 @@
+#include "cli/localworkers.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace quorix::cli {
+namespace {
+
+using nlohmann::json;
+
+int connectTo(const std::string& path) {
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return -1;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendLine(int fd, const std::string& line) {
+    for (std::size_t sent = 0; sent < line.size();) {
+        const ssize_t n = send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string workerFolder(const std::string& folder, int k) {
+    return (std::filesystem::path(folder) / ("w" + std::to_string(k + 1))).string();
+}
+
+}  // namespace
+
+LocalWorkers::LocalWorkers(const HostLaunch& launch, int count, const std::string& folder, std::ostream& log) {
+    workers_.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        Worker& w = workers_[static_cast<std::size_t>(k)];
+        w.folder = workerFolder(folder, k);
+        std::filesystem::create_directories(w.folder);
+        HostLaunch own = launch;
+        own.environment.push_back("QUORIX_DOCUMENTS=" + w.folder);
+        w.host = std::make_unique<HostProcess>(own, log);
+    }
+}
+
+LocalWorkers::~LocalWorkers() { stopAll(std::chrono::milliseconds(0)); }
+
+bool LocalWorkers::waitUntilServing(std::chrono::milliseconds timeout, const std::function<bool()>& interrupted) {
+    for (std::size_t k = 0; k < workers_.size(); ++k) {
+        Worker& w = workers_[k];
+        const auto path = w.host->waitForSocket(timeout, interrupted);
+        if (!path) return false;
+        w.socket = *path;
+        w.fd = connectTo(w.socket);
+        if (w.fd < 0)
+            throw EHostStart("Cannot connect to worker " + std::to_string(k + 1) + "'s quorix-host on " + w.socket);
+        w.workspace = std::make_unique<parallel::BlockWorkspace>(w.folder + "/data", controlMapPath(static_cast<int>(k)));
+        w.window = platform::createMessageWindow([this](platform::WindowHandle, platform::MessageId msg,
+                                                        platform::WParam, platform::LParam) -> platform::LResult {
+            // The add-in's progress: 1 stops the block it runs.
+            return msg == platform::WM_COPYDATA && abandoning_ ? 1 : 0;
+        });
+    }
+    return true;
+}
+
+std::string LocalWorkers::socketPath(int worker) const { return workers_.at(static_cast<std::size_t>(worker)).socket; }
+
+std::string LocalWorkers::controlMapPath(int worker) const {
+    return workers_.at(static_cast<std::size_t>(worker)).folder + "/" + shared::kControlMapName;
+}
+
+std::vector<pid_t> LocalWorkers::pids() const {
+    std::vector<pid_t> p;
+    for (const auto& w : workers_)
+        if (w.host && w.host->running()) p.push_back(w.host->pid());
+    return p;
+}
+
+std::string LocalWorkers::hostEnded(int worker) {
+    Worker& w = workers_.at(static_cast<std::size_t>(worker));
+    return w.host ? w.host->endedUnexpectedly() : std::string();
+}
+
+void LocalWorkers::stopAll(std::chrono::milliseconds grace) {
+    for (auto& w : workers_) {
+        if (w.fd >= 0) {
+            if (!w.lost) sendLine(w.fd, R"({"op":"close","id":0})" "\n");
+            close(w.fd);
+            w.fd = -1;
+        }
+        if (w.window != 0) {
+            platform::destroyMessageWindow(w.window);
+            w.window = 0;
+        }
+    }
+    for (auto& w : workers_)
+        if (w.host && w.host->running()) w.host->stop(grace);
+}
+
+void LocalWorkers::lose(int worker, const std::string& reason) {
+    Worker& w = workers_.at(static_cast<std::size_t>(worker));
+    if (w.lost) return;
+    w.lost = true;
+    w.task.reset();
+    if (w.fd >= 0) {
+        close(w.fd);
+        w.fd = -1;
+    }
+    std::string why = reason;
+    if (w.host) {
+        // The connection closes as the process ends: give it a moment to be reaped.
+        for (int i = 0; i < 50 && why.empty(); ++i) {
+            why = w.host->endedUnexpectedly();
+            if (why.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (w.host->running()) w.host->stop(std::chrono::milliseconds(0));
+    }
+    if (why.empty()) why = "its connection closed";
+    if (!abandoning_) events_.push_back({parallel::TransportEvent::Kind::workerLost, worker, std::nullopt, why});
+}
+
+void LocalWorkers::submit(int worker, const parallel::BlockTask& task) {
+    Worker& w = workers_.at(static_cast<std::size_t>(worker));
+    if (w.lost || w.task) throw std::logic_error("A block was given to a worker that is busy or lost");
+    std::array<controller::AutomationArg, 3> args;
+    try {
+        args = w.workspace->prepare(task, w.window);
+    } catch (const std::exception& e) {
+        lose(worker, std::string("its folder could not be prepared: ") + e.what());
+        return;
+    }
+    w.requestId = nextId_++;
+    json request = {{"op", "run"}, {"name", parallel::kBlockEntryPoint}, {"id", w.requestId}, {"args", json::array()}};
+    for (const auto& a : args) request["args"].push_back(std::get<std::int32_t>(a));
+    w.task = task;
+    if (!sendLine(w.fd, request.dump() + "\n")) lose(worker, "");
+}
+
+std::optional<parallel::TransportEvent> LocalWorkers::readFrom(int worker) {
+    Worker& w = workers_.at(static_cast<std::size_t>(worker));
+    char buf[4096];
+    const ssize_t got = recv(w.fd, buf, sizeof buf, 0);
+    if (got < 0 && errno == EINTR) return std::nullopt;
+    if (got <= 0) {
+        lose(worker, "");
+        return std::nullopt;
+    }
+    w.in.append(buf, static_cast<std::size_t>(got));
+    for (std::size_t nl; (nl = w.in.find('\n')) != std::string::npos;) {
+        const std::string line = w.in.substr(0, nl);
+        w.in.erase(0, nl + 1);
+        json answer;
+        try {
+            answer = json::parse(line);
+        } catch (const json::exception&) {
+            lose(worker, "quorix-host sent an answer that is not JSON");
+            return std::nullopt;
+        }
+        if (!answer.is_object() || !answer.contains("id") || answer["id"] != w.requestId || !w.task) continue;
+        const parallel::BlockTask task = *w.task;
+        w.task.reset();
+        if (!answer.value("ok", false)) {
+            lose(worker, "quorix-host reports: " + answer.value("message", std::string("the block failed")));
+            return std::nullopt;
+        }
+        if (abandoning_) return std::nullopt;
+        try {
+            return parallel::TransportEvent {parallel::TransportEvent::Kind::result, worker, w.workspace->collect(task), {}};
+        } catch (const std::exception& e) {
+            lose(worker, std::string("its block's files could not be read: ") + e.what());
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<parallel::TransportEvent> LocalWorkers::wait(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (!events_.empty()) {
+            auto e = std::move(events_.front());
+            events_.pop_front();
+            return e;
+        }
+        std::vector<pollfd> fds {{platform::pumpFd(), POLLIN, 0}};
+        std::vector<int> owners {-1};
+        for (std::size_t k = 0; k < workers_.size(); ++k)
+            if (!workers_[k].lost && workers_[k].task) {
+                fds.push_back({workers_[k].fd, POLLIN, 0});
+                owners.push_back(static_cast<int>(k));
+            }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        const int n = poll(fds.data(), fds.size(), static_cast<int>(left.count()));
+        if (n < 0 && errno != EINTR) throw std::runtime_error(std::string("Waiting for the workers failed: ") + std::strerror(errno));
+        if (n <= 0) continue;
+        if (fds[0].revents & POLLIN) platform::pumpMessages();
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents != 0)
+                if (auto e = readFrom(owners[i])) events_.push_back(std::move(*e));
+    }
+}
+
+void LocalWorkers::abandon() {
+    abandoning_ = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto busy = [&] {
+        for (const auto& w : workers_)
+            if (!w.lost && w.task) return true;
+        return false;
+    };
+    while (busy() && std::chrono::steady_clock::now() < deadline) {
+        std::vector<pollfd> fds {{platform::pumpFd(), POLLIN, 0}};
+        std::vector<int> owners {-1};
+        for (std::size_t k = 0; k < workers_.size(); ++k)
+            if (!workers_[k].lost && workers_[k].task) {
+                fds.push_back({workers_[k].fd, POLLIN, 0});
+                owners.push_back(static_cast<int>(k));
+            }
+        if (poll(fds.data(), fds.size(), 100) <= 0) continue;
+        if (fds[0].revents & POLLIN) platform::pumpMessages();
+        for (std::size_t i = 1; i < fds.size(); ++i)
+            if (fds[i].revents != 0) readFrom(owners[i]);
+    }
+    // A block that does not stop in time takes its host with it.
+    for (std::size_t k = 0; k < workers_.size(); ++k)
+        if (!workers_[k].lost && workers_[k].task) lose(static_cast<int>(k), "it did not stop its block");
+    events_.clear();
+    abandoning_ = false;
+}
+
+}  // namespace quorix::cli
