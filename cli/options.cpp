@@ -212,6 +212,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     if ((o.costEffectiveness.enabled() || o.report.enabled()) && (o.analysis.univariate || o.analysis.listInputs))
         return fail("--strategy, --report and --plots follow a simulation; they cannot go with --univariate or --list-inputs");
     if (std::string problem; !applyMinimiseOptions(minimise, s.multipleRuns, s, problem)) return fail(problem);
+    if (o.mpi && o.jobs > 0) return fail("--mpi runs one host on every rank; it cannot go with --jobs");
+    if (o.mpi && s.optimization)
+        return fail("an optimisation cannot be split into blocks: each step needs the whole run; run it without --mpi");
     if (o.jobs > 0 && s.optimization)
         return fail("an optimisation cannot be split into blocks: each step needs the whole run; run it without --jobs");
     result.options = std::move(o);
