@@ -1,7 +1,11 @@
 // One simulation on one worker (quorix-run --jobs 1) against the same on two
 // MPI ranks (mpirun -n 2 quorix-run --mpi), each a whole process from start
 // to results, alternately, with the same seed. MpiSpeedUp prints speedup =
-// one worker's wall time ÷ two ranks', and both in seconds.
+// one worker's wall time ÷ two ranks', both in seconds, and cpu_ratio = the
+// processor time of the two ranks with their hosts and mpirun ÷ one
+// worker's with its host: what running on two ranks costs in all. On a
+// machine busy with other work the wall times mean little (two ranks then
+// also get a larger share of it); cpu_ratio holds.
 //
 // The model: QUORIX_BENCH_MODEL, else the benchmark cohort model (when
 // bench/cohort is built). QUORIX_BENCH_ITERATIONS sets -n (default 20000).
@@ -9,7 +13,9 @@
 // OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 set.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -64,16 +70,29 @@ Setup& setup() {
     return s;
 }
 
-// Wall seconds of one command; ends the program when it fails.
-double timed(const std::string& command) {
+struct Timing {
+    double wall = 0, cpu = 0;  // seconds
+};
+
+// One command through the shell, with the processor time of everything it
+// started and waited for; ends the program when it fails.
+Timing timed(const std::string& command) {
     const auto start = Clock::now();
-    const int status = std::system((command + " >/dev/null 2>&1").c_str());
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(126);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::cerr << "bench-mpi: failed: " << command << "\n";
         std::exit(1);
     }
-    return seconds;
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return {std::chrono::duration<double>(Clock::now() - start).count(), cpu};
 }
 
 std::string runArgs(const Setup& s, const char* data) {
@@ -87,18 +106,19 @@ void MpiSpeedUp(benchmark::State& state) {
     const std::string quorixRun = "'" + (s.bin / "quorix-run").string() + "'";
     const std::string one = quorixRun + runArgs(s, "one") + " --jobs 1";
     const std::string two = std::string(QUORIX_MPIEXEC) + " -n 2 " + quorixRun + runArgs(s, "two") + " --mpi";
-    double oneWall = 0, twoWall = 0;
+    Timing oneTotal, twoTotal;
     for (auto _ : state) {
-        const double a = timed(one);
-        const double b = timed(two);
-        oneWall += a;
-        twoWall += b;
-        state.SetIterationTime(a + b);
+        const Timing a = timed(one);
+        const Timing b = timed(two);
+        oneTotal.wall += a.wall, oneTotal.cpu += a.cpu;
+        twoTotal.wall += b.wall, twoTotal.cpu += b.cpu;
+        state.SetIterationTime(a.wall + b.wall);
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["one_worker_s"] = oneWall / runs;
-    state.counters["mpi2_s"] = twoWall / runs;
-    state.counters["speedup"] = oneWall / twoWall;
+    state.counters["one_worker_s"] = oneTotal.wall / runs;
+    state.counters["mpi2_s"] = twoTotal.wall / runs;
+    state.counters["speedup"] = oneTotal.wall / twoTotal.wall;
+    state.counters["cpu_ratio"] = twoTotal.cpu / oneTotal.cpu;
     state.counters["n"] = static_cast<double>(s.iterations);
 }
 

@@ -231,8 +231,13 @@ TEST_F(MpiRun, TerminatingMpirunStopsEveryRankAndHost) {
     EXPECT_TRUE(hostsOfRank(-1).empty()) << slurp(dir.file("err.txt"));
 }
 
-TEST(MpiOptions, RefusedWithAnAttachedHost) {
-    for (const char* args : {"--attach --mpi", "--socket /tmp/x --mpi"}) {
+TEST_F(MpiRun, MessagesCutInPiecesArriveWholeAndInOrder) {
+    const Ran probe = run(std::string(QUORIX_MPIEXEC) + " -n 2 '" + binaryDir() + "/mpi-link-probe'");
+    EXPECT_EQ(probe.exitCode, 0) << probe.err;
+}
+
+TEST(MpiOptions, RefusedWithHostsOfItsOwn) {
+    for (const char* args : {"--attach --mpi", "--socket /tmp/x --mpi", "model.xlsx --mpi --jobs 2"}) {
         const std::string command = "'" + binaryDir() + "/quorix-run' " + args + " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << args;
