@@ -98,9 +98,19 @@ std::string LocalWorkers::hostEnded(int worker) {
 }
 
 void LocalWorkers::stopAll(std::chrono::milliseconds grace) {
+    // Every host is asked to close at once; then each is waited for.
     for (auto& w : workers_) {
+        if (w.fd >= 0 && !w.lost && !w.task && sendLine(w.fd, R"({"op":"close","id":0})" "\n")) {
+            pollfd p {w.fd, POLLIN, 0};
+            char buf[512];
+            // The answer comes before the host ends; closing before it would drop the request.
+            for (;;) {
+                if (poll(&p, 1, 2000) <= 0) break;
+                const ssize_t got = recv(w.fd, buf, sizeof buf, 0);
+                if (got <= 0 || std::memchr(buf, '\n', static_cast<std::size_t>(got)) != nullptr) break;
+            }
+        }
         if (w.fd >= 0) {
-            if (!w.lost) sendLine(w.fd, R"({"op":"close","id":0})" "\n");
             close(w.fd);
             w.fd = -1;
         }

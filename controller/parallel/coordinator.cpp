@@ -98,6 +98,7 @@ SimulationOutcome Coordinator::run(std::shared_ptr<const RunSetup> setup, std::u
                 throw std::runtime_error("Worker " + std::to_string(event->worker + 1) + " returned another block than " +
                                          blockText(plan[i]));
             const std::int32_t status = statusOf(*event->result);
+            if (outcome.firstRecord.empty()) outcome.firstRecord = event->result->record;
             results[i] = std::move(*event->result);
             if (status >= 0) {
                 outcome.end = SimulationOutcome::End::blockStatus;

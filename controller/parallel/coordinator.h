@@ -43,6 +43,9 @@ struct SimulationOutcome {
     int workersLost = 0;
     int blocksRerun = 0;
     std::string failure;  // noWorkers: why, for the user
+    // The record of the first block that came back, kept or not: the
+    // counts of the call sites for the run report.
+    Bytes firstRecord;
     // blockStatus: the block that ended with the status (its error list
     // explains the stop).
     std::optional<BlockResult> stopped;

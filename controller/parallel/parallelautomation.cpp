@@ -129,8 +129,7 @@ controller::AutomationValue ParallelAutomation::simulate(std::int32_t iterations
     outcome_ = coordinator_.run(setup, seed_, iterations, runs, callbacks, blockIterations_);
 
     // The record and files as the add-in leaves them after one simulation.
-    if (!outcome_.kept.empty()) takeCounts(rec, outcome_.kept.front().record);
-    else if (outcome_.stopped) takeCounts(rec, outcome_.stopped->record);
+    takeCounts(rec, outcome_.firstRecord);
     rec.simrunning = false;
     rec.counting = false;
     rec.itcount = iterations;

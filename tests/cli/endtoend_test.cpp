@@ -102,22 +102,23 @@ TEST_F(QuorixRunEndToEnd, StatusesAndEmptyResultsGiveTheirExitCodes) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("absent.xlsx"), std::string::npos);
 
-    // A second run on a data directory or control record in use is refused,
-    // not interleaved with the first.
+    // A second run on a data directory in use is refused, not interleaved
+    // with the first. A started host has a control record of its own, so the
+    // documents folder's being in use stops nothing.
     const auto model = workbook("one", "[Sheet1]\nA1 =QxOutput(\"X\",QxNormal(0,1))\n");
-    const TempDir otherDataDir, otherDocuments;
-    const struct {
-        std::string dataDir, controlMap, refusal;
-    } busy[] = {
-        {dir.path(), otherDocuments.file("Quorixcon"), "Another Quorix run is using the data directory"},
-        {otherDataDir.path(), quorix::shared::controlMapPath(), "Another Quorix run is using the control record"},
-    };
-    for (const auto& held : busy) {
-        const quorix::controller::RunLock lock(held.dataDir, held.controlMap);
+    const TempDir otherDocuments;
+    {
+        const quorix::controller::RunLock lock(dir.path(), otherDocuments.file("Quorixcon"));
         const Ran refused = run("quorix-run", "'" + model + "' -n 20 -q");
         EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_NE(refused.err.find(held.refusal), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("Another Quorix run is using the data directory"), std::string::npos)
+            << refused.err;
         EXPECT_EQ(refused.out, "");
+    }
+    {
+        const TempDir otherDataDir;
+        const quorix::controller::RunLock lock(otherDataDir.path(), quorix::shared::controlMapPath());
+        EXPECT_EQ(run("quorix-run", "'" + model + "' -n 20 -q").exitCode, 0);
     }
     EXPECT_EQ(run("quorix-run", "'" + model + "' -n 20 -q").exitCode, 0);
 }
