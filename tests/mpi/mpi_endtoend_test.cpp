@@ -214,8 +214,8 @@ TEST_F(MpiRun, ARankWhoseHostIsKilledLosesNothing) {
     kill(host, SIGKILL);
     EXPECT_EQ(endsWithin(job, 300s), 0) << slurp(dir.file("err.txt"));
     const std::string err = slurp(dir.file("err.txt"));
-    EXPECT_NE(err.find("rank 1 on "), std::string::npos) << err;
-    EXPECT_NE(err.find("ran again"), std::string::npos) << err;
+    // Its block runs again elsewhere (unless the kill fell between two blocks).
+    EXPECT_NE(err.find("was lost (rank 1 on "), std::string::npos) << err;
     expectSameFiles("local", "killed");
 }
 
