@@ -70,11 +70,6 @@ bool LocalWorkers::waitUntilServing(std::chrono::milliseconds timeout, const std
         if (w.fd < 0)
             throw EHostStart("Cannot connect to worker " + std::to_string(k + 1) + "'s quorix-host on " + w.socket);
         w.workspace = std::make_unique<parallel::BlockWorkspace>(w.folder + "/data", controlMapPath(static_cast<int>(k)));
-        w.window = platform::createMessageWindow([this](platform::WindowHandle, platform::MessageId msg,
-                                                        platform::WParam, platform::LParam) -> platform::LResult {
-            // The add-in's progress: 1 stops the block it runs.
-            return msg == platform::WM_COPYDATA && abandoning_ ? 1 : 0;
-        });
     }
     return true;
 }
@@ -114,10 +109,6 @@ void LocalWorkers::stopAll(std::chrono::milliseconds grace) {
             close(w.fd);
             w.fd = -1;
         }
-        if (w.window != 0) {
-            platform::destroyMessageWindow(w.window);
-            w.window = 0;
-        }
     }
     for (auto& w : workers_)
         if (w.host && w.host->running()) w.host->stop(grace);
@@ -150,7 +141,9 @@ void LocalWorkers::submit(int worker, const parallel::BlockTask& task) {
     if (w.lost || w.task) throw std::logic_error("A block was given to a worker that is busy or lost");
     std::array<controller::AutomationArg, 3> args;
     try {
-        args = w.workspace->prepare(task, w.window);
+        // No progress messages: a round trip every 10 iterations would cost
+        // more than a block's wait on cancel (abandon) saves.
+        args = w.workspace->prepare(task);
     } catch (const std::exception& e) {
         lose(worker, std::string("its folder could not be prepared: ") + e.what());
         return;
@@ -208,8 +201,8 @@ std::optional<parallel::TransportEvent> LocalWorkers::wait(std::chrono::millisec
             events_.pop_front();
             return e;
         }
-        std::vector<pollfd> fds {{platform::pumpFd(), POLLIN, 0}};
-        std::vector<int> owners {-1};
+        std::vector<pollfd> fds;
+        std::vector<int> owners;
         for (std::size_t k = 0; k < workers_.size(); ++k)
             if (!workers_[k].lost && workers_[k].task) {
                 fds.push_back({workers_[k].fd, POLLIN, 0});
@@ -220,14 +213,14 @@ std::optional<parallel::TransportEvent> LocalWorkers::wait(std::chrono::millisec
         const int n = poll(fds.data(), fds.size(), static_cast<int>(left.count()));
         if (n < 0 && errno != EINTR) throw std::runtime_error(std::string("Waiting for the workers failed: ") + std::strerror(errno));
         if (n <= 0) continue;
-        if (fds[0].revents & POLLIN) platform::pumpMessages();
-        for (std::size_t i = 1; i < fds.size(); ++i)
+        for (std::size_t i = 0; i < fds.size(); ++i)
             if (fds[i].revents != 0)
                 if (auto e = readFrom(owners[i])) events_.push_back(std::move(*e));
     }
 }
 
 void LocalWorkers::abandon() {
+    // Each worker ends the block it runs; what it returns is dropped.
     abandoning_ = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const auto busy = [&] {
@@ -236,16 +229,15 @@ void LocalWorkers::abandon() {
         return false;
     };
     while (busy() && std::chrono::steady_clock::now() < deadline) {
-        std::vector<pollfd> fds {{platform::pumpFd(), POLLIN, 0}};
-        std::vector<int> owners {-1};
+        std::vector<pollfd> fds;
+        std::vector<int> owners;
         for (std::size_t k = 0; k < workers_.size(); ++k)
             if (!workers_[k].lost && workers_[k].task) {
                 fds.push_back({workers_[k].fd, POLLIN, 0});
                 owners.push_back(static_cast<int>(k));
             }
         if (poll(fds.data(), fds.size(), 100) <= 0) continue;
-        if (fds[0].revents & POLLIN) platform::pumpMessages();
-        for (std::size_t i = 1; i < fds.size(); ++i)
+        for (std::size_t i = 0; i < fds.size(); ++i)
             if (fds[i].revents != 0) readFrom(owners[i]);
     }
     // A block that does not stop in time takes its host with it.

@@ -2,9 +2,9 @@
 // The local transport of a parallel run (--jobs N): N quorix-host processes
 // on this machine, each with its own folder holding its data directory and
 // control record (its QUORIX_DOCUMENTS). Blocks run through a connection of
-// their own to each host, all watched from one thread; the add-in's
-// progress messages come to one window per worker, whose answer stops a
-// block that is abandoned.
+// their own to each host, all watched from one thread. Workers send no
+// progress messages: an abandoned block runs to its end (at most 10 seconds
+// are waited for, then its host is ended) and its result is dropped.
 #include <sys/types.h>
 
 #include <chrono>
@@ -19,7 +19,6 @@
 #include "cli/hostprocess.h"
 #include "controller/parallel/blockworkspace.h"
 #include "controller/parallel/transport.h"
-#include "platform/messagewindow.h"
 
 namespace quorix::cli {
 
@@ -55,7 +54,6 @@ private:
         std::string folder;
         std::string socket;
         std::unique_ptr<parallel::BlockWorkspace> workspace;
-        platform::WindowHandle window = 0;
         int fd = -1;
         std::string in;
         std::optional<parallel::BlockTask> task;

@@ -5,6 +5,7 @@
 // time to 8, 64 and 512 workers and says where the coordinator, which merges
 // blocks one at a time, becomes the bottleneck.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,23 +20,36 @@
 #include <string>
 
 #include "controller/parallel/blockmerge.h"
+#include "controller/parallel/filebytes.h"
 #include "shared/io/bytes.h"
 
 namespace {
 
 using namespace quorix::parallel;
 
-constexpr int kIterations = 20000;
+constexpr int kIterations = 50000;
 std::map<std::string, double> seconds;  // what the projection uses
 
 std::string programDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
-double wholeRun(int jobs, int iterations) {
+double childrenCpu() {
+    rusage u {};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return secs(u.ru_utime) + secs(u.ru_stime);
+}
+
+// The wall time of one whole run; `cpu` gets the processor time of
+// quorix-run and its hosts (on a busy machine the wall time depends on the
+// others' load, the processor time hardly).
+double wholeRun(int jobs, int iterations, double& cpu) {
     const std::string command = "'" + programDir() + "/quorix-run' '" QUORIX_SOURCE_DIR
                                 "/examples/health-economic.xlsx' -q --seed 1 -n " +
                                 std::to_string(iterations) + " --jobs " + std::to_string(jobs) + " >/dev/null 2>&1";
     const auto start = std::chrono::steady_clock::now();
+    const double cpuBefore = childrenCpu();
     const int status = std::system(command.c_str());
+    cpu = childrenCpu() - cpuBefore;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("quorix-run failed: " + command);
     return elapsed;
@@ -43,13 +57,18 @@ double wholeRun(int jobs, int iterations) {
 
 void WholeRun(benchmark::State& state) {
     const int jobs = static_cast<int>(state.range(0)), iterations = static_cast<int>(state.range(1));
-    double total = 0;
+    double total = 0, totalCpu = 0;
     for (auto _ : state) {
-        const double t = wholeRun(jobs, iterations);
+        double cpu = 0;
+        const double t = wholeRun(jobs, iterations, cpu);
         state.SetIterationTime(t);
         total += t;
+        totalCpu += cpu;
     }
-    seconds["jobs" + std::to_string(jobs) + "-n" + std::to_string(iterations)] = total / state.iterations();
+    const std::string key = "jobs" + std::to_string(jobs) + "-n" + std::to_string(iterations);
+    seconds[key] = total / state.iterations();
+    seconds[key + "-cpu"] = totalCpu / state.iterations();
+    state.counters["cpu-s"] = totalCpu / state.iterations();
     state.counters["iterations/s"] = benchmark::Counter(static_cast<double>(iterations) * state.iterations(),
                                                         benchmark::Counter::kIsRate);
 }
@@ -96,12 +115,19 @@ void project() {
     const double one = seconds["jobs1-n" + std::to_string(kIterations)];
     const double two = seconds["jobs2-n" + std::to_string(kIterations)];
     const double blocks = kIterations / 1000.0;
-    const double block = (one - startup) / (blocks - 1);  // one worker's time per block
-    // The coordinator's own time per block: the merge, measured, and as much
-    // again for dispatching the task and reading the files back.
-    const double coordinator = 2 * seconds["merge-per-block"];
+    // One worker's time per block, from processor time: on a busy machine
+    // the wall time is the others' as much as ours.
+    const double block = (seconds["jobs1-n" + std::to_string(kIterations) + "-cpu"] - seconds["jobs1-n1000-cpu"]) /
+                         (blocks - 1);
+    // The coordinator's own time per block: reading the block's files back
+    // and merging them, both measured (the task's record and the socket's
+    // round trip add a few microseconds).
+    const double coordinator = seconds["merge-per-block"] + seconds["read-per-block"];
     std::printf("\nWhole process, one run of %d iterations: --jobs 1 %.2f s, --jobs 2 %.2f s: speed-up %.2f\n",
                 kIterations, one, two, one / two);
+    std::printf("Processor time of the whole run: --jobs 1 %.2f s, --jobs 2 %.2f s (the blocks' overhead)\n",
+                seconds["jobs1-n" + std::to_string(kIterations) + "-cpu"],
+                seconds["jobs2-n" + std::to_string(kIterations) + "-cpu"]);
     std::printf("Start-up and one block %.2f s; a block takes %.1f ms on a worker, the coordinator %.3f ms\n",
                 startup, block * 1e3, coordinator * 1e3);
     const double limit = block / coordinator;
@@ -129,6 +155,20 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 20; ++k) benchmark::DoNotOptimize(mergeBlocks(blocks, 1));
         seconds["merge-per-block"] =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (20 * 100);
+    }
+    // Reading a block's files back, as a worker's workspace does.
+    {
+        const std::string dir = std::filesystem::temp_directory_path() / ("bench-parallel-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        const auto blocks = sampleBlocks();
+        for (std::size_t f = 0; f < kExchangeFileCount; ++f)
+            writeFileBytes(dir + "/" + std::to_string(f), blocks[0].files[f]);
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < 200; ++k)
+            for (std::size_t f = 0; f < kExchangeFileCount; ++f)
+                benchmark::DoNotOptimize(readFileBytes(dir + "/" + std::to_string(f)));
+        seconds["read-per-block"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 200;
+        std::filesystem::remove_all(dir);
     }
     if (seconds.count("jobs2-n" + std::to_string(kIterations))) project();
     benchmark::Shutdown();

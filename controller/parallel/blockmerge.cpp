@@ -71,6 +71,8 @@ Bytes mergePerIteration(std::span<const BlockResult> blocks, ExchangeFile kind, 
             sameVariables(first, v, blocks[end], what);
             totit += v.totit;
         }
+        out.reserve(out.size() + 8 + static_cast<std::size_t>(first.totvar) * kNameBytes +
+                    static_cast<std::size_t>(totit) * static_cast<std::size_t>(first.totvar) * 8);
         appendHeader(out, first.totvar, static_cast<std::int32_t>(totit));
         append(out, first.names, static_cast<std::size_t>(first.totvar) * kNameBytes);
         for (std::size_t k = i; k < end; ++k) {

@@ -20,11 +20,11 @@ using namespace quorix::sheethost::xll;
 namespace xl = quorix::platform::xl;
 
 // 32 distributions, 4 discounting functions, QxVersion and QxShowAddress;
-// 4 output functions, 8 statistics, 14 driver and control functions;
+// 4 output functions, 8 statistics, 15 driver and control functions;
 // 18 multivariate and correlated sampling functions; 6 empirical, survival,
 // fixed, conditional and truncation functions; 9 store, sorted and data-array
 // functions; 4 minimisation functions.
-constexpr size_t kRegisteredFunctions = 101;
+constexpr size_t kRegisteredFunctions = 102;
 using quorix::shared::TControlMap;
 using quorix::shared::TControlRec;
 

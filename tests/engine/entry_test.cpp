@@ -32,7 +32,7 @@ TEST(Entry, HostVersionFromTheWorkspaceQuery) {
 }
 
 TEST(Entry, RegistrationTableIsComplete) {
-    EXPECT_EQ(funcdefs.size(), 101u);
+    EXPECT_EQ(funcdefs.size(), 102u);
     std::set<std::string> names;
     for (const TFuncDef& def : funcdefs) {
         names.insert(def.funcname);
@@ -46,9 +46,10 @@ TEST(Entry, RegistrationTableIsComplete) {
         for (int i = def.argcount; i < 8; ++i) EXPECT_STREQ(def.arghelp[i], "") << def.funcname;
         EXPECT_TRUE(def.macrotype == 0 || def.macrotype == 1);
     }
-    EXPECT_EQ(names.size(), 101u);
+    EXPECT_EQ(names.size(), 102u);
     EXPECT_STREQ(funcdefs[0].funcname, "QxOutput");
     EXPECT_STREQ(funcdefs[100].funcname, "QxMinimizeResult");
+    EXPECT_STREQ(funcdefs[101].funcname, "QxItnumBlock");
     EXPECT_EQ(typetextargs("K%K%J"), 2);
     EXPECT_EQ(typetextargs("QQOJA!"), 4);
     EXPECT_EQ(typetextargs("B!"), 0);
