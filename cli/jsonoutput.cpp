@@ -84,6 +84,11 @@ nlohmann::json outcomeJson(const RunOutcome& o) {
         result["failedOutputs"] = std::move(failed);
     }
     if (o.provenance) result["provenance"] = provenanceJson(*o.provenance);
+    if (o.parallel)
+        result["parallel"] = {{"workers", o.parallel->workers},
+                              {"blockIterations", o.parallel->blockIterations},
+                              {"workersLost", o.parallel->workersLost},
+                              {"blocksRerun", o.parallel->blocksRerun}};
     if (o.inputs) result["inputs"] = inputsJson(*o.inputs);
     if (o.univariate) result["univariate"] = univariateJson(*o.univariate);
     if (o.minimum) {

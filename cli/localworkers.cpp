@@ -46,14 +46,16 @@ std::string workerFolder(const std::string& folder, int k) {
 
 }  // namespace
 
-LocalWorkers::LocalWorkers(const HostLaunch& launch, int count, const std::string& folder, std::ostream& log) {
+LocalWorkers::LocalWorkers(const HostLaunch& launch, int count, const std::string& folder,
+                           const std::string& primaryFolder, std::ostream& log) {
     workers_.resize(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         Worker& w = workers_[static_cast<std::size_t>(k)];
         w.folder = workerFolder(folder, k);
         std::filesystem::create_directories(w.folder);
+        w.documents = k == 0 ? primaryFolder : w.folder;
         HostLaunch own = launch;
-        own.environment.push_back("QUORIX_DOCUMENTS=" + w.folder);
+        own.environment.push_back("QUORIX_DOCUMENTS=" + w.documents);
         w.host = std::make_unique<HostProcess>(own, log);
     }
 }
@@ -77,7 +79,7 @@ bool LocalWorkers::waitUntilServing(std::chrono::milliseconds timeout, const std
 std::string LocalWorkers::socketPath(int worker) const { return workers_.at(static_cast<std::size_t>(worker)).socket; }
 
 std::string LocalWorkers::controlMapPath(int worker) const {
-    return workers_.at(static_cast<std::size_t>(worker)).folder + "/" + shared::kControlMapName;
+    return workers_.at(static_cast<std::size_t>(worker)).documents + "/" + shared::kControlMapName;
 }
 
 std::vector<pid_t> LocalWorkers::pids() const {

@@ -24,9 +24,13 @@ namespace quorix::cli {
 
 class LocalWorkers final : public parallel::Transport {
 public:
-    // Starts `count` hosts of `launch`; worker k (from 0) lives in
-    // `folder`/wK+1/. Throws EHostStart when a host cannot be started.
-    LocalWorkers(const HostLaunch& launch, int count, const std::string& folder, std::ostream& log);
+    // Starts `count` hosts of `launch`; worker k (from 0) keeps its files in
+    // `folder`/wK+1/, and its control record there too, but for worker 0,
+    // whose host also serves the controller between simulations: its record
+    // is the controller's, in `primaryFolder`. Throws EHostStart when a host
+    // cannot be started.
+    LocalWorkers(const HostLaunch& launch, int count, const std::string& folder, const std::string& primaryFolder,
+                 std::ostream& log);
     ~LocalWorkers() override;
     LocalWorkers(const LocalWorkers&) = delete;
     LocalWorkers& operator=(const LocalWorkers&) = delete;
@@ -52,6 +56,7 @@ private:
     struct Worker {
         std::unique_ptr<HostProcess> host;
         std::string folder;
+        std::string documents;  // the folder of its control record
         std::string socket;
         std::unique_ptr<parallel::BlockWorkspace> workspace;
         int fd = -1;

@@ -105,7 +105,7 @@ struct RunFolder {
 int runParallel(cli::RunOptions& options, const std::string& programDir, cli::SessionIO& io, const RunFolder& folder) {
     cli::HostLaunch launch {(std::filesystem::path(programDir) / "quorix-host").string(), options.model,
                             options.addins, options.seed, {}};
-    cli::LocalWorkers workers(launch, options.jobs, folder.path, std::cerr);
+    cli::LocalWorkers workers(launch, options.jobs, folder.path, folder.path, std::cerr);
     const auto pids = workers.pids();
     cli::setHostsToStop(pids);
     struct Stop {
@@ -117,9 +117,11 @@ int runParallel(cli::RunOptions& options, const std::string& programDir, cli::Se
     } stop {workers};
     if (!workers.waitUntilServing(std::chrono::seconds(60), cli::interruptRequested)) return cli::kExitInterrupted;
     controller::SocketAutomation primary(workers.socketPath(0));
-    auto primaryMap = controller::openControlMap(workers.controlMapPath(0));
+    // The first worker's host reads the controller's own record: messages it
+    // sends while serving the controller (a univariate run's end) find the
+    // record as the add-in left it.
     auto coordinatorMap = controller::openControlMap(io.controlMapPath);
-    parallel::ParallelAutomation facade(primary, *primaryMap, *coordinatorMap, workers, *options.seed);
+    parallel::ParallelAutomation facade(primary, *coordinatorMap, *coordinatorMap, workers, *options.seed);
     io.parallel = &facade;
     const auto outcome = cli::runSession(options, facade, programDir, io);
     primary.detach();

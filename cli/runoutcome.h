@@ -26,6 +26,14 @@ struct MinimumOutcome {
     double value = 0;           // the QxMinimizeResult cell
 };
 
+// A run split into blocks (--jobs): how, and what the workers went through.
+struct ParallelOutcome {
+    int workers = 0;
+    std::int32_t blockIterations = 0;
+    int workersLost = 0;
+    int blocksRerun = 0;
+};
+
 struct RunOutcome {
     std::string workbook;
     std::int32_t iterations = 0;  // the count the run used (QxSetItno may change it)
@@ -50,6 +58,7 @@ struct RunOutcome {
     std::optional<controller::SensitivityTable> sensitivity;  // --sensitivity
     std::optional<CeOutcome> costEffectiveness;  // --strategy
     std::optional<Provenance> provenance;  // seed, generator, workbook, date, elapsed time
+    std::optional<ParallelOutcome> parallel;  // --jobs
     int exitCode = 0;
 };
 

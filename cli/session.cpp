@@ -276,7 +276,11 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
                 outcome.iterations = analysis.univariate ? controller.controlRec().itcount : settings.iterations;
                 outcome.runs = settings.effectiveRuns();
                 if (analysis.univariate) outcome.univariate = controller.univariateResult();
-                if (io.parallel) reportParallel(io.parallel->lastOutcome(), say);
+                if (io.parallel) {
+                    const auto& p = io.parallel->lastOutcome();
+                    reportParallel(p, say);
+                    outcome.parallel = ParallelOutcome {options.jobs, parallel::kBlockIterations, p.workersLost, p.blocksRerun};
+                }
                 if (controller.partialResults()) {
                     const auto& rec = controller.controlRec();
                     outcome.partial = PartialRun {rec.itcount, settings.iterations, rec.runcount, outcome.runs};
@@ -351,7 +355,7 @@ RunOutcome runSession(const RunOptions& options, controller::ExcelAutomation& au
             for (const auto& line : outcome.report) io.out << line << '\n';
             if (outcome.provenance->seed)
                 io.out << "Seed: " << *outcome.provenance->seed << " (--seed " << *outcome.provenance->seed
-                       << " repeats the run)\n";
+                       << (outcome.parallel ? " with --jobs" : "") << " repeats the run)\n";
         }
         io.out.flush();
     }

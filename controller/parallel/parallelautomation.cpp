@@ -67,6 +67,7 @@ std::vector<controller::FormulaCell> ParallelAutomation::formulas(std::string_vi
 controller::UnknownFunctions ParallelAutomation::unknownFunctions() { return primary_.unknownFunctions(); }
 
 void ParallelAutomation::toPrimary() {
+    if (&primaryMap_ == &coordinatorMap_) return;
     shared::TControlRec rec, own;
     coordinatorMap_.ReadRec(rec);
     primaryMap_.ReadRec(own);
@@ -75,6 +76,7 @@ void ParallelAutomation::toPrimary() {
 }
 
 void ParallelAutomation::fromPrimary() {
+    if (&primaryMap_ == &coordinatorMap_) return;
     shared::TControlRec rec;
     primaryMap_.ReadRec(rec);
     coordinatorMap_.WriteRec(rec);

@@ -22,7 +22,11 @@ namespace quorix::parallel {
 class ParallelAutomation final : public controller::ExcelAutomation {
 public:
     // `coordinatorMap`: the controller's record; `primaryMap`: the record of
-    // the host `primary` reaches. `seed` seeds every block (blockSeed).
+    // the host `primary` reaches. Best the same map (the primary host started
+    // with the controller's record): nothing is copied. A separate one is
+    // copied over before each call and back after it, so a message the
+    // add-in sends during the call (a univariate run's end) would find the
+    // controller's record not yet updated. `seed` seeds every block (blockSeed).
     ParallelAutomation(controller::ExcelAutomation& primary, shared::TControlMap& primaryMap,
                        shared::TControlMap& coordinatorMap, Transport& transport, std::uint32_t seed,
                        std::int32_t blockIterations = kBlockIterations);

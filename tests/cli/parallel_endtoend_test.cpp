@@ -131,6 +131,8 @@ TEST_F(ParallelEndToEnd, SameSeedGivesByteIdenticalFilesWhateverTheNumberOfWorke
         for (const char* name : kExchangeFiles) files[jobs - 1].push_back(slurp(data + "/" + name));
         // Each run counts its iterations 1..n and knows its number.
         const auto json = nlohmann::json::parse(ran.out);
+        EXPECT_EQ(json["parallel"]["workers"], jobs);
+        EXPECT_EQ(json["parallel"]["blockIterations"], 1000);
         ASSERT_EQ(json["summary"].size(), 3u);
         for (int r = 0; r < 3; ++r) {
             const auto& v = json["summary"][r]["variables"];
@@ -193,6 +195,15 @@ TEST_F(ParallelEndToEnd, StoresAreRefusedAndStatisticsWarnedAboutBeforeTheRun) {
               std::string::npos)
         << warned.err;
     EXPECT_NE(warned.err.find("QxMean"), std::string::npos) << warned.err;
+}
+
+TEST_F(ParallelEndToEnd, UnivariateSensitivityRunsOnTheFirstHostAsOnOne) {
+    const std::string model = workbook("m", kModel);
+    const Ran one = run({model, "--univariate", "sd", "-q"}, "one");
+    const Ran two = run({model, "--univariate", "sd", "-q", "--jobs", "2"}, "two");
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_EQ(two.out, one.out);
 }
 
 TEST_F(ParallelEndToEnd, TwoPlainRunsStartedAtOnceBothWork) {
