@@ -38,8 +38,10 @@ struct OwnHost {
         workers->stopAll(5s);
         setHostsToStop({});
     }
-    void start(const HostLaunch& launch, const std::string& folder) {
-        workers = std::make_unique<LocalWorkers>(launch, 1, folder, std::cerr);
+    // `recordFolder`: where the host's control record lives (rank 0: the
+    // controller's own, as for --jobs; the other ranks: the worker's folder).
+    void start(const HostLaunch& launch, const std::string& folder, const std::string& recordFolder) {
+        workers = std::make_unique<LocalWorkers>(launch, 1, folder, recordFolder, std::cerr);
         const auto pids = workers->pids();
         setHostsToStop(pids);
     }
@@ -91,7 +93,7 @@ int coordinate(mpi::MpiLink& link, RunOptions& options, const std::string& progr
                    << std::endl;
 
     OwnHost own;
-    own.start(launchFor(options, programDir, options.model), folder);
+    own.start(launchFor(options, programDir, options.model), folder, folder);
     if (!own.workers->waitUntilServing(kHostStart, interruptRequested)) return kExitInterrupted;
 
     // The worker ranks whose hosts serve.
@@ -111,9 +113,9 @@ int coordinate(mpi::MpiLink& link, RunOptions& options, const std::string& progr
 
     mpi::MpiTransport transport(link, *own.workers, remotes);
     controller::SocketAutomation primary(own.workers->socketPath(0));
-    auto primaryMap = controller::openControlMap(own.workers->controlMapPath(0));
+    // Rank 0's host reads the controller's own record, as the first worker of --jobs does.
     auto coordinatorMap = controller::openControlMap(io.controlMapPath);
-    parallel::ParallelAutomation facade(primary, *primaryMap, *coordinatorMap, transport, *options.seed);
+    parallel::ParallelAutomation facade(primary, *coordinatorMap, *coordinatorMap, transport, *options.seed);
     io.parallel = &facade;
     io.hostEnded = [&own] { return own.workers->hostEnded(0); };
     const auto outcome = runSession(options, facade, programDir, io);
@@ -145,7 +147,7 @@ int work(mpi::MpiLink& link, RunOptions& options, const std::string& programDir,
     std::string problem;
     try {
         const std::string workbook = mpi::acquireWorkbook(link, announced, options.model, folder);
-        own.start(launchFor(options, programDir, workbook), folder);
+        own.start(launchFor(options, programDir, workbook), folder, folder + "/w1");
         if (!own.workers->waitUntilServing(kHostStart, interruptRequested)) problem = "it was stopped by a signal";
     } catch (const std::exception& e) {
         problem = e.what();
