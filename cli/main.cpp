@@ -18,6 +18,7 @@
 #include "cli/exitcodes.h"
 #include "cli/hostprocess.h"
 #include "cli/localworkers.h"
+#include "cli/mpi/mpirun.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/outputtargets.h"
@@ -152,6 +153,12 @@ int main(int argc, char** argv) {
         io.width = terminalWidth();
         io.interrupted = cli::interruptRequested;
         io.privateDataDir = folder.path + "/data";
+        if (options.mpi) {
+            // Rank 0's seed goes to every rank; rank 0 checks the workbook.
+            options.seed = hostSeed(options);
+            if (!options.seed) options.seed = drawnSeed();
+            return cli::runMpi(options, programDir, io, folder.path);
+        }
         std::unique_ptr<cli::HostProcess> host;
         std::string socket = options.attachSocket;
         if (!options.attach) {

@@ -29,6 +29,8 @@ constexpr const char* kExamples = R"(Examples:
       the screening interval that minimises the model's mean cost per person
   quorix-run model.xlsx -n 5000 --sensitivity spearman
       rank correlations of every output with every input, largest first
+  mpirun -n 4 --hostfile hosts quorix-run /shared/model.xlsx --mpi -n 100000 --seed 7
+      one simulation across the machines of the hostfile, one host per rank
   quorix-run --check-correlation matrix.csv
       is the matrix a valid correlation matrix? If not, print a valid one
   quorix-run model.xlsx --strategy "Old=Cost old,QALY old" --strategy "New=Cost new,QALY new"
@@ -153,7 +155,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     ReportArgs reportArgs;
     addReportOptions(app, reportArgs);
 
+    auto* mpi = app.add_flag("--mpi", o.mpi,
+                             "Run as one rank of an MPI job: mpirun -n K quorix-run MODEL --mpi (see docs/parallel.md)");
+
     seed->excludes(attach)->excludes(socket);
+    mpi->excludes(attach)->excludes(socket);
 
     ParsedCommandLine result;
     std::vector<const char*> argv {"quorix-run"};
@@ -206,6 +212,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     if ((o.costEffectiveness.enabled() || o.report.enabled()) && (o.analysis.univariate || o.analysis.listInputs))
         return fail("--strategy, --report and --plots follow a simulation; they cannot go with --univariate or --list-inputs");
     if (std::string problem; !applyMinimiseOptions(minimise, s.multipleRuns, s, problem)) return fail(problem);
+    if (o.mpi && o.jobs > 0) return fail("--mpi runs one host on every rank; it cannot go with --jobs");
+    if (o.mpi && s.optimization)
+        return fail("an optimisation cannot be split into blocks: each step needs the whole run; run it without --mpi");
     if (o.jobs > 0 && s.optimization)
         return fail("an optimisation cannot be split into blocks: each step needs the whole run; run it without --jobs");
     result.options = std::move(o);

@@ -32,6 +32,7 @@ struct RunOptions {
     SensitivityOptions sensitivity;       // --sensitivity, --check-correlation (runs no workbook)
     CeOptions costEffectiveness;          // --strategy, --reference, --wtp, --population
     ReportOptions report;                 // --report, --plots, --percentiles
+    bool mpi = false;                     // --mpi: one rank of an MPI job started by mpirun
 };
 
 // The outcome of parsing: options to run with, or an exit code and the text
