@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,24 +10,12 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "controller/core/unixsocket.h"
+
 namespace quorix::cli {
 namespace {
 
 using nlohmann::json;
-
-int connectTo(const std::string& path) {
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return -1;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 bool sendLine(int fd, const std::string& line) {
     for (std::size_t sent = 0; sent < line.size();) {
@@ -68,7 +55,7 @@ bool LocalWorkers::waitUntilServing(std::chrono::milliseconds timeout, const std
         const auto path = w.host->waitForSocket(timeout, interrupted);
         if (!path) return false;
         w.socket = *path;
-        w.fd = connectTo(w.socket);
+        w.fd = controller::connectUnixSocket(w.socket);
         if (w.fd < 0)
             throw EHostStart("Cannot connect to worker " + std::to_string(k + 1) + "'s quorix-host on " + w.socket);
         w.workspace = std::make_unique<parallel::BlockWorkspace>(w.folder + "/data", controlMapPath(static_cast<int>(k)));

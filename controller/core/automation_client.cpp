@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,8 @@
 #include <filesystem>
 #include <utility>
 #include <nlohmann/json.hpp>
+
+#include "controller/core/unixsocket.h"
 
 #include "platform/messagewindow.h"
 #include "platform/paths.h"
@@ -27,19 +28,6 @@ namespace {
 
 constexpr std::size_t maxAnswerBytes = std::size_t {64} << 20;
 
-int connectTo(const std::string& path) {
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return -1;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 json parseAnswer(const std::string& line) {
     try {
@@ -92,10 +80,10 @@ void SocketAutomation::attach() {
     std::string path = socketPath_;
     int fd = -1;
     if (!path.empty()) {
-        fd = connectTo(path);
+        fd = connectUnixSocket(path);
     } else {
         for (const auto& candidate : runningHosts()) {
-            fd = connectTo(candidate);
+            fd = connectUnixSocket(candidate);
             if (fd >= 0) {
                 path = candidate;
                 break;

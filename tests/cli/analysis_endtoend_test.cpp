@@ -12,25 +12,16 @@
 #include "examples/generate/workbookspec.h"
 #include "examples/generate/xlsxwriter.h"
 #include "tests/controller/csv_reader.h"
+#include "tests/support/captured_run.h"
 #include "tests/support/temp_dirs.h"
 
 using quorix::testing::binaryDir;
 using quorix::testing::sourceDir;
 using quorix::testing::TempDir;
+using quorix::testing::slurp;
+using quorix::testing::Ran;
 
 namespace {
-
-struct Ran {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class AnalysisEndToEnd : public ::testing::Test {
 protected:
@@ -44,7 +35,7 @@ protected:
         const std::string command = "'" + binaryDir() + "/quorix-run' " + args + " --data-dir '" + dir.path() +
                                     "' >'" + out + "' 2>'" + err + "'";
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        return {quorix::testing::exitCodeOf(status), slurp(out), slurp(err)};
     }
     TempDir dir;
 };

@@ -13,24 +13,15 @@
 #include "cli/sha256.h"
 #include "examples/generate/workbookspec.h"
 #include "examples/generate/xlsxwriter.h"
+#include "tests/support/captured_run.h"
 #include "tests/support/temp_dirs.h"
 
 using quorix::testing::binaryDir;
 using quorix::testing::TempDir;
+using quorix::testing::slurp;
+using quorix::testing::Ran;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Ran {
-    int exitCode = -1;
-    std::string out, err;
-};
 
 struct BatchCase {
     const char* name;
@@ -57,7 +48,7 @@ protected:
         const std::string command = "'" + binaryDir() + "/quorix-run' '" + model + "' " + args + " --data-dir '" +
                                     dir.path() + "' >'" + out + "' 2>'" + err + "'";
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        return {quorix::testing::exitCodeOf(status), slurp(out), slurp(err)};
     }
     TempDir dir;
 };

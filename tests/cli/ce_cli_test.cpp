@@ -14,11 +14,14 @@
 #include "examples/generate/workbookspec.h"
 #include "examples/generate/xlsxwriter.h"
 #include "tests/controller/csv_reader.h"
+#include "tests/support/captured_run.h"
 #include "tests/support/temp_dirs.h"
 
 using quorix::cli::parseCommandLine;
 using quorix::testing::binaryDir;
 using quorix::testing::TempDir;
+using quorix::testing::slurp;
+using quorix::testing::Ran;
 
 namespace {
 
@@ -80,18 +83,6 @@ TEST(QuorixRunCeOutput, ShownThresholdsAreGridPoints) {
     EXPECT_EQ(quorix::cli::shownThresholds(1), (std::vector<std::size_t> {0}));
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Ran {
-    int exitCode = -1;
-    std::string out, err;
-};
-
 // A costs about 100 for 1 unit of effect, B 300 for 2 (ICER 200), C 400
 // for 1.5: dominated by B.
 class CeEndToEnd : public ::testing::Test {
@@ -105,7 +96,7 @@ protected:
         const std::string command = "'" + binaryDir() + "/quorix-run' '" + model + "' -n 300 --seed 7 -q --data-dir '" +
                                     dir.path() + "' " + args + " >'" + out + "' 2>'" + err + "'";
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        return {quorix::testing::exitCodeOf(status), slurp(out), slurp(err)};
     }
     static constexpr const char* kStrategies =
         "--strategy A=cA,eA --strategy B=cB,eB --strategy 'C=cC,eC' --wtp 50:1050:100 ";

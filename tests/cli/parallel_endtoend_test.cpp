@@ -18,24 +18,15 @@
 
 #include "examples/generate/workbookspec.h"
 #include "examples/generate/xlsxwriter.h"
+#include "tests/support/captured_run.h"
 #include "tests/support/temp_dirs.h"
 
 using quorix::testing::binaryDir;
 using quorix::testing::TempDir;
+using quorix::testing::slurp;
+using quorix::testing::Ran;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Ran {
-    int exitCode = -1;
-    std::string out, err;
-};
 
 // The exchange files a simulation leaves in its data directory.
 constexpr const char* kExchangeFiles[] = {"Quorixres.qrx",    "Quorixinputs.qrx",  "Quorixsens.qrx",
@@ -68,7 +59,7 @@ protected:
     Ran finish(pid_t pid, const std::string& tag) {
         int status = 0;
         waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir.file(tag + ".out")),
+        return {quorix::testing::exitCodeOf(status), slurp(dir.file(tag + ".out")),
                 slurp(dir.file(tag + ".err"))};
     }
     Ran run(const std::vector<std::string>& args, const std::string& tag) { return finish(start(args, tag), tag); }

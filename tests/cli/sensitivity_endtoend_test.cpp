@@ -11,24 +11,15 @@
 #include "examples/generate/workbookspec.h"
 #include "examples/generate/xlsxwriter.h"
 #include "tests/controller/csv_reader.h"
+#include "tests/support/captured_run.h"
 #include "tests/support/temp_dirs.h"
 
 using quorix::testing::binaryDir;
 using quorix::testing::TempDir;
+using quorix::testing::slurp;
+using quorix::testing::Ran;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Ran {
-    int exitCode = -1;
-    std::string out, err;
-};
 
 class SensitivityEndToEnd : public ::testing::Test {
 protected:
@@ -40,7 +31,7 @@ protected:
         const std::string out = dir.file("out.txt"), err = dir.file("err.txt");
         const std::string command = "'" + binaryDir() + "/quorix-run' " + args + " >'" + out + "' 2>'" + err + "'";
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        return {quorix::testing::exitCodeOf(status), slurp(out), slurp(err)};
     }
     Ran simulate(const std::string& args) {
         return run("'" + model + "' -n 300 --seed 7 -q --data-dir '" + dir.path() + "' " + args);

@@ -11,18 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/captured_run.h"
+
 namespace quorix::testing {
-
-namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
 
 BoundedRun runBounded(const std::vector<std::string>& argv, const std::string& workDir) {
     const std::string out = workDir + "/bounded.out", err = workDir + "/bounded.err";

@@ -14,20 +14,16 @@
 
 #include "examples/generate/workbookspec.h"
 #include "examples/generate/xlsxwriter.h"
+#include "tests/support/captured_run.h"
 #include "tests/support/temp_dirs.h"
+
+using quorix::testing::slurp;
 
 namespace {
 
 using quorix::testing::binaryDir;
 using quorix::testing::TempDir;
 using namespace std::chrono_literals;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The pid of quorix-run's child quorix-host, or -1.
 pid_t hostChildOf(pid_t parent) {

@@ -12,20 +12,16 @@
 
 #include "controller/core/outputfile.h"
 #include "controller/core/saveresults.h"
+#include "tests/support/captured_run.h"
 #include "tests/support/temp_dirs.h"
+
+using quorix::testing::slurp;
 
 namespace {
 
 using quorix::controller::Overwrite;
 using quorix::controller::OutputFile;
 using quorix::testing::TempDir;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void save(const std::string& path, const std::string& text) {
     OutputFile f(path, Overwrite::allow);

@@ -21,7 +21,11 @@
 
 #include "examples/generate/workbookspec.h"
 #include "examples/generate/xlsxwriter.h"
+#include "tests/support/captured_run.h"
 #include "tests/support/temp_dirs.h"
+
+using quorix::testing::slurp;
+using quorix::testing::Ran;
 
 namespace {
 
@@ -29,13 +33,6 @@ using quorix::testing::binaryDir;
 using quorix::testing::TempDir;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Every file of a folder by name (the exchange files, the CSV tables).
 std::map<std::string, std::string> filesIn(const std::string& dir) {
@@ -52,10 +49,6 @@ const char* const kModel =
     "B1 =QxOutput(\"Total\",A1+A2*A3)\nB2 =QxOutput(\"Ratio\",A1/(1+A3))\n";
 const char* const kOtherModel = "[Sheet1]\nA1 =QxUniform(5,6)\nB1 =QxOutput(\"Total\",A1)\n";
 
-struct Ran {
-    int exitCode = -1;
-    std::string err;
-};
 
 // The quorix-host processes started under this test's runtime folder by the
 // quorix-run of MPI rank `rank` (-1: any).
@@ -107,7 +100,7 @@ protected:
     Ran run(const std::string& command) {
         const std::string err = dir.file("err.txt");
         const int status = std::system((command + " >/dev/null 2>'" + err + "'").c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err)};
+        return {quorix::testing::exitCodeOf(status), {}, slurp(err)};
     }
 
     // The options of a repeatable run whose files land in `name`/data and `name`/csv.
@@ -240,7 +233,7 @@ TEST(MpiOptions, RefusedWithHostsOfItsOwn) {
     for (const char* args : {"--attach --mpi", "--socket /tmp/x --mpi", "model.xlsx --mpi --jobs 2"}) {
         const std::string command = "'" + binaryDir() + "/quorix-run' " + args + " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2) << args;
+        EXPECT_EQ(quorix::testing::exitCodeOf(status), 2) << args;
     }
 }
 
