@@ -6,16 +6,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <thread>
-
-#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "controller/core/runlock.h"
 #include "examples/generate/workbookspec.h"
@@ -48,6 +48,34 @@ protected:
             "'" + binaryDir() + "/" + program + "' " + args + dataDir + " >'" + out + "' 2>'" + err + "'";
         const int status = std::system(command.c_str());
         return {quorix::testing::exitCodeOf(status), slurp(out), slurp(err)};
+    }
+    // Starts quorix-run on `model` with `args` (its own data directory added),
+    // standard output and error in out.txt and err.txt, sends `signal` once
+    // standard error shows `progress`, and returns its exit code (-1 when a
+    // signal ended it).
+    int runInterrupted(const std::string& model, std::vector<std::string> args, const std::string& progress,
+                       int signal, std::chrono::seconds patience = std::chrono::seconds(60)) {
+        const std::string program = binaryDir() + "/quorix-run", out = dir.file("out.txt"), err = dir.file("err.txt");
+        args.insert(args.begin(), {program, model});
+        args.insert(args.end(), {"--data-dir", dir.path()});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) return -2;
+        if (pid == 0) {
+            std::freopen(out.c_str(), "w", stdout);
+            std::freopen(err.c_str(), "w", stderr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (slurp(err).find(progress) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(pid, signal);
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid) return -2;
+        return quorix::testing::exitCodeOf(status);
     }
     TempDir dir;
 };
@@ -117,53 +145,22 @@ TEST_F(QuorixRunEndToEnd, StatusesAndEmptyResultsGiveTheirExitCodes) {
 
 TEST_F(QuorixRunEndToEnd, InterruptCancelsTheRunningSimulationAndEndsWith130) {
     const auto model = workbook("long", "[Sheet1]\nA1 =QxOutput(\"X\",QxNormal(0,1))\n");
-    const std::string program = binaryDir() + "/quorix-run", err = dir.file("err.txt"), out = dir.file("out.txt");
-    const std::string dataDir = dir.path();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // Far more iterations than a test waits for: only the cancel ends it.
-        std::freopen(out.c_str(), "w", stdout);
-        std::freopen(err.c_str(), "w", stderr);
-        execl(program.c_str(), program.c_str(), model.c_str(), "-n", "2000000", "--data-dir", dataDir.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // The first progress line says the simulation is under way.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (slurp(err).find("Run 1/1: iteration") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << slurp(err);
-    EXPECT_EQ(WEXITSTATUS(status), 130) << slurp(err);
-    const std::string messages = slurp(err);
+    // Far more iterations than a test waits for: only the cancel ends it; the
+    // first progress line says the simulation is under way.
+    EXPECT_EQ(runInterrupted(model, {"-n", "2000000"}, "Run 1/1: iteration", SIGINT), 130)
+        << slurp(dir.file("err.txt"));
+    const std::string messages = slurp(dir.file("err.txt"));
     EXPECT_NE(messages.find("Cancelling the run..."), std::string::npos) << messages;
     EXPECT_NE(messages.find("Run cancelled by user"), std::string::npos) << messages;
 }
 
 TEST_F(QuorixRunEndToEnd, TerminatedRunKeepsItsCompletedIterationsMarkedAsPartial) {
     const auto model = workbook("long", "[Sheet1]\nA1 =QxOutput(\"X\",QxNormal(0,1))\n");
-    const std::string program = binaryDir() + "/quorix-run", err = dir.file("err.txt"), out = dir.file("out.txt");
-    const std::string dataDir = dir.path(), csv = dir.file("csv"), json = dir.file("run.json");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::freopen(out.c_str(), "w", stdout);
-        std::freopen(err.c_str(), "w", stderr);
-        execl(program.c_str(), program.c_str(), model.c_str(), "-n", "2000000", "--data-dir", dataDir.c_str(),
-              "--csv", csv.c_str(), "--json", json.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (slurp(err).find("Run 1/1: iteration") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << slurp(err);
-    EXPECT_EQ(WEXITSTATUS(status), 130) << slurp(err);
+    const std::string err = dir.file("err.txt"), out = dir.file("out.txt");
+    const std::string csv = dir.file("csv"), json = dir.file("run.json");
+    ASSERT_EQ(runInterrupted(model, {"-n", "2000000", "--csv", csv, "--json", json}, "Run 1/1: iteration", SIGTERM),
+              130)
+        << slurp(err);
 
     const auto result = nlohmann::json::parse(slurp(json));
     ASSERT_TRUE(result["partial"].is_object()) << result.dump(1);
@@ -190,27 +187,14 @@ TEST_F(QuorixRunEndToEnd, TerminatedRunKeepsItsCompletedIterationsMarkedAsPartia
 
 TEST_F(QuorixRunEndToEnd, CancelledMultipleRunKeepsItsCompletedRunsMarkedAsPartial) {
     const auto model = workbook("runs", "[Sheet1]\nA1 =QxOutput(\"X\",QxNormal(0,1))\nB1 =QxMean(A1)\n");
-    const std::string program = binaryDir() + "/quorix-run", err = dir.file("err.txt"), out = dir.file("out.txt");
-    const std::string dataDir = dir.path(), csv = dir.file("csv"), json = dir.file("run.json");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::freopen(out.c_str(), "w", stdout);
-        std::freopen(err.c_str(), "w", stderr);
-        execl(program.c_str(), program.c_str(), model.c_str(), "-n", "20000", "-r", "3", "--data-dir", dataDir.c_str(),
-              "--csv", csv.c_str(), "--json", json.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const std::string err = dir.file("err.txt"), out = dir.file("out.txt");
+    const std::string csv = dir.file("csv"), json = dir.file("run.json");
     // Cancelled as soon as the second run starts: the first is complete, the
     // second has thousands of iterations to go.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (slurp(err).find("Run 2/3: iteration") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << slurp(err);
-    EXPECT_EQ(WEXITSTATUS(status), 130) << slurp(err);
+    ASSERT_EQ(runInterrupted(model, {"-n", "20000", "-r", "3", "--csv", csv, "--json", json}, "Run 2/3: iteration",
+                             SIGINT, std::chrono::seconds(120)),
+              130)
+        << slurp(err);
 
     const auto result = nlohmann::json::parse(slurp(json));
     ASSERT_TRUE(result["partial"].is_object()) << result.dump(1);
@@ -359,26 +343,13 @@ TEST_F(QuorixRunEndToEnd, MinimiseRefusesNamesNoCellCarries) {
 TEST_F(QuorixRunEndToEnd, InterruptStopsAnOptimisationByRunAndStillPrintsTheBestPoint) {
     // Cooling 1e-9 keeps the temperature: only the stop ends the annealing.
     const auto model = workbook("bowl", kBowl);
-    const std::string program = binaryDir() + "/quorix-run", err = dir.file("err.txt"), out = dir.file("out.txt");
-    const std::string dataDir = dir.path();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::freopen(out.c_str(), "w", stdout);
-        std::freopen(err.c_str(), "w", stderr);
-        execl(program.c_str(), program.c_str(), model.c_str(), "-n", "3", "--minimise", "xy", "--by", "run",
-              "--method", "annealing", "--opt", "temperature=100", "--opt", "cooling=1e-9", "--restarts", "3",
-              "--json", "-", "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (slurp(err).find("Run 1/1: iteration") == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << slurp(err);
-    EXPECT_EQ(WEXITSTATUS(status), 130) << slurp(err);
+    const std::string err = dir.file("err.txt"), out = dir.file("out.txt");
+    ASSERT_EQ(runInterrupted(model,
+                             {"-n", "3", "--minimise", "xy", "--by", "run", "--method", "annealing", "--opt",
+                              "temperature=100", "--opt", "cooling=1e-9", "--restarts", "3", "--json", "-"},
+                             "Run 1/1: iteration", SIGINT),
+              130)
+        << slurp(err);
     const auto json = nlohmann::json::parse(slurp(out));
     ASSERT_EQ(json["minimum"]["point"].size(), 2u);
     EXPECT_TRUE(json["minimum"]["value"].is_number());
