@@ -23,6 +23,7 @@
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include "controller/app/mainwindow.h"
+#include "tests/gui/testwindow.h"
 #include "controller/app/sensitivitywindow.h"
 #include "controller/app/tornadochart.h"
 #include "controller/app/univariatewindow.h"
@@ -91,12 +92,7 @@ class AnalysisTest : public QObject {
     std::unique_ptr<MainWindow> window(const char* model = kModel) {
         const QString path = folder_.filePath("model.xlsx");
         quorix::examples::writeXlsx(quorix::examples::parseWorkbookSpec(model, "model"), path.toStdString());
-        quorix::app::MainWindowOptions options;
-        options.programDir = folder_.path();
-        options.settingsPath = folder_.filePath("quorix.ini");
-        options.hostProgram = kBin + "/quorix-host";
-        auto w = std::make_unique<MainWindow>(options);
-        w->setBoxHandler([this](MainWindow::Box, const QString& text) { boxes_ << text; });
+        auto w = quorix::testing::makeTestWindow(folder_, boxes_);
         w->settings().iterations = 300;
         if (!w->openWorkbook(path)) return nullptr;
         return w;

@@ -28,6 +28,7 @@
 #include "controller/app/cecharts.h"
 #include "controller/app/costeffectivenesswindow.h"
 #include "controller/app/mainwindow.h"
+#include "tests/gui/testwindow.h"
 #include "controller/app/messageswindow.h"
 #include "controller/app/optimisationpage.h"
 #include "controller/core/cechoices.h"
@@ -68,12 +69,7 @@ class DecisionsTest : public QObject {
     QStringList boxes_;
 
     std::unique_ptr<MainWindow> window() {
-        quorix::app::MainWindowOptions options;
-        options.programDir = folder_.path();
-        options.settingsPath = folder_.filePath("quorix.ini");
-        options.hostProgram = kBin + "/quorix-host";
-        auto w = std::make_unique<MainWindow>(options);
-        w->setBoxHandler([this](MainWindow::Box, const QString& text) { boxes_ << text; });
+        auto w = quorix::testing::makeTestWindow(folder_, boxes_);
         return w;
     }
 

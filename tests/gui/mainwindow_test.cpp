@@ -19,6 +19,7 @@
 
 #include "controller/app/histogrampage.h"
 #include "controller/app/mainwindow.h"
+#include "tests/gui/testwindow.h"
 #include "controller/app/messageswindow.h"
 #include "controller/app/resulttablemodel.h"
 #include "controller/app/savedialog.h"
@@ -50,12 +51,7 @@ class MainWindowTest : public QObject {
     QStringList boxes_;
 
     std::unique_ptr<MainWindow> window() {
-        quorix::app::MainWindowOptions options;
-        options.programDir = folder_.path();
-        options.settingsPath = folder_.filePath("quorix.ini");
-        options.hostProgram = kBin + "/quorix-host";
-        auto w = std::make_unique<MainWindow>(options);
-        w->setBoxHandler([this](MainWindow::Box, const QString& text) { boxes_ << text; });
+        auto w = quorix::testing::makeTestWindow(folder_, boxes_);
         return w;
     }
 

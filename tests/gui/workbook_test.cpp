@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "controller/app/mainwindow.h"
+#include "tests/gui/testwindow.h"
 #include "controller/app/workbookmodel.h"
 #include "controller/app/workbookwindow.h"
 #include "examples/generate/workbookspec.h"
@@ -26,12 +27,7 @@ class WorkbookViewTest : public QObject {
     QStringList boxes_;
 
     std::unique_ptr<MainWindow> window() {
-        quorix::app::MainWindowOptions options;
-        options.programDir = folder_.path();
-        options.settingsPath = folder_.filePath("quorix.ini");
-        options.hostProgram = QStringLiteral(QUORIX_TEST_BIN_DIR "/quorix-host");
-        auto w = std::make_unique<MainWindow>(options);
-        w->setBoxHandler([this](MainWindow::Box, const QString& text) { boxes_ << text; });
+        auto w = quorix::testing::makeTestWindow(folder_, boxes_);
         return w;
     }
 
