@@ -450,16 +450,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QTemporaryDir runtime, documents, config;
-    qputenv("QUORIX_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("QUORIX_DOCUMENTS", documents.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qputenv("QUORIX_SEED", "12345");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AnalysisTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return quorix::testing::runGuiTest<AnalysisTest>(argc, argv); }
 
 #include "analysis_test.moc"
