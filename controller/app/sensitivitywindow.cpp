@@ -1,16 +1,14 @@
 #include "controller/app/sensitivitywindow.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QButtonGroup>
-#include <QClipboard>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -38,22 +36,10 @@ SensitivityWindow::SensitivityWindow(const shared::TControlRec& rec, bool multiR
     setObjectName("TSensForm");
     setWindowTitle(QString(controller::kSensitivityCaption) + captionTail);
 
-    auto* methodGroup = new QGroupBox(tr("Sensitivity method"));
-    auto* methodLayout = new QVBoxLayout(methodGroup);
-    methodRadio_ = new QButtonGroup(this);
-    for (int i = 0; i < int(controller::kSensitivityMethodCaptions.size()); ++i) {
-        auto* radio = new QRadioButton(tr(controller::kSensitivityMethodCaptions[std::size_t(i)]));
-        methodRadio_->addButton(radio, i);
-        methodLayout->addWidget(radio);
-    }
+    auto* methodGroup = makeMethodChoice(controller::kSensitivityMethodCaptions);
     methodRadio_->button(int(method_))->setChecked(true);
 
-    auto* inputGroup = new QGroupBox(tr("Sensitivity inputs"));
-    auto* inputLayout = new QVBoxLayout(inputGroup);
-    inputRadio_ = new QButtonGroup(this);
-    inputRadio_->addButton(new QRadioButton(tr("All input variables")), 0);
-    inputRadio_->addButton(new QRadioButton(tr("QxSensInput variables only")), 1);
-    for (auto* b : inputRadio_->buttons()) inputLayout->addWidget(b);
+    auto* inputGroup = makeInputChoice();
     sensInputsOnly_ = controller::defaultSensInputsOnly(rec_);
     inputRadio_->button(sensInputsOnly_ ? 1 : 0)->setChecked(true);
     inputGroup->setEnabled(controller::sensInputChoiceEnabled(rec_, multiRunIO_));
@@ -66,34 +52,8 @@ SensitivityWindow::SensitivityWindow(const shared::TControlRec& rec, bool multiR
     auto* deciLabel = deciLabel_;
     deciLabel->setBuddy(deciSpin_);
 
-    list_ = new QListWidget;
-    list_->setObjectName("SensvarList");
-    list_->setMaximumWidth(220);
-    chart_ = new TornadoChart;
-    auto* tornadoPage = new QWidget;
-    auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(new QLabel(tr("Choose output variable")));
-    listColumn->addWidget(list_, 1);
-    auto* tornadoLayout = new QHBoxLayout(tornadoPage);
-    tornadoLayout->addLayout(listColumn);
-    tornadoLayout->addWidget(chart_, 1);
-    grid_ = new AnalysisGrid;
-    grid_->setObjectName("SensGrid");
-    pages_ = new QTabWidget;
-    pages_->addTab(tornadoPage, tr("Tornado plots"));
-    pages_->addTab(grid_, tr("Correlation table"));
-
-    auto* menus = new QMenuBar;
-    auto* file = menus->addMenu(tr("File"));
-    file->addAction(tr("Save results"), this, &SensitivityWindow::saveResults);
-    file->addAction(tr("Close"), this, &QDialog::accept);
-    auto* options = menus->addMenu(tr("Options"));
-    auto* copy = options->addAction(tr("Copy to clipboard"), this, &SensitivityWindow::copyToClipboard);
-    copy->setShortcut(QKeySequence::Copy);
-    addAction(copy);
-    auto* graph = options->addAction(tr("Graph options"), this, [this] { openGraphOptions(); });
-    addAction(graph);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    makePages("SensGrid", tr("Correlation table"));
+    auto* menus = makeMenus();
 
     auto* side = new QVBoxLayout;
     side->addWidget(methodGroup);

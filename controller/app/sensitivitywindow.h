@@ -50,8 +50,6 @@ private:
     controller::SensitivityTable table_;
     QStringList rowHeadings_;
 
-    QButtonGroup* methodRadio_;
-    QButtonGroup* inputRadio_;
     QSpinBox* deciSpin_;
     QLabel* deciLabel_;
 };

@@ -1,13 +1,18 @@
 #pragma once
-// What the two sensitivity windows share: a page with an output list and its
-// tornado, a page with the table, the tornado's graph options, copying the
-// shown page and saving the table. Each window computes and draws its own.
+// What the two sensitivity windows share: the choice of method and of
+// inputs, a page with an output list and its tornado, a page with the
+// table, the menus, the tornado's graph options, copying the shown page and
+// saving the table. Each window computes and draws its own.
 #include <QDialog>
 #include <functional>
+#include <span>
 
 #include "controller/app/graphoptions.h"
 
+class QButtonGroup;
+class QGroupBox;
 class QListWidget;
+class QMenuBar;
 class QTabWidget;
 
 namespace quorix::app {
@@ -37,6 +42,19 @@ public:
 protected:
     TornadoWindow(GraphKind kind, ErrorBox errorBox, QWidget* parent);
 
+    // "Sensitivity method": a radio button per caption (methodRadio_, ids in
+    // caption order, none checked).
+    QGroupBox* makeMethodChoice(std::span<const char* const> captions);
+    // "Sensitivity inputs": all inputs (id 0) or QxSensInput ones only (id 1),
+    // in inputRadio_, none checked.
+    QGroupBox* makeInputChoice();
+    // The output list with its tornado and the table (named `gridName`), on
+    // the pages "Tornado plots" and `tableTitle`.
+    void makePages(const char* gridName, const QString& tableTitle);
+    // File (Save results, Close) and Options (Copy to clipboard, Graph
+    // options), the Options actions also on the window's pop-up menu.
+    QMenuBar* makeMenus();
+
     // Options > Copy to clipboard: the table as tab-separated text, or the tornado as a picture.
     void copyToClipboard();
     // File > Save results: the table as CSV.
@@ -45,6 +63,8 @@ protected:
     static constexpr int kTablePage = 1;
 
     ErrorBox errorBox_;
+    QButtonGroup* methodRadio_ = nullptr;
+    QButtonGroup* inputRadio_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QListWidget* list_ = nullptr;
     TornadoChart* chart_ = nullptr;

@@ -1,9 +1,8 @@
 #include "controller/app/univariatewindow.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QButtonGroup>
-#include <QClipboard>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -37,22 +35,10 @@ UnivariateWindow::UnivariateWindow(controller::RunController& controller, bool s
     setObjectName("TDetsensForm");
     setWindowTitle(QString(controller::kUnivariateCaption) + captionTail_);
 
-    auto* methodGroup = new QGroupBox(tr("Sensitivity method"));
-    auto* methodLayout = new QVBoxLayout(methodGroup);
-    methodRadio_ = new QButtonGroup(this);
-    for (int i = 0; i < int(controller::kUnivariateMethodCaptions.size()); ++i) {
-        auto* radio = new QRadioButton(tr(controller::kUnivariateMethodCaptions[std::size_t(i)]));
-        methodRadio_->addButton(radio, i);
-        methodLayout->addWidget(radio);
-    }
+    auto* methodGroup = makeMethodChoice(controller::kUnivariateMethodCaptions);
     methodRadio_->button(0)->setChecked(true);
 
-    auto* inputGroup = new QGroupBox(tr("Sensitivity inputs"));
-    auto* inputLayout = new QVBoxLayout(inputGroup);
-    inputRadio_ = new QButtonGroup(this);
-    inputRadio_->addButton(new QRadioButton(tr("All input variables")), 0);
-    inputRadio_->addButton(new QRadioButton(tr("QxSensInput variables only")), 1);
-    for (auto* b : inputRadio_->buttons()) inputLayout->addWidget(b);
+    auto* inputGroup = makeInputChoice();
     // Only a workbook with sensitivity inputs offers the choice.
     const bool sensInputs = controller::defaultSensInputsOnly(controller_.controlRec());
     sensInputsOnly_ = sensInputs;
@@ -60,35 +46,9 @@ UnivariateWindow::UnivariateWindow(controller::RunController& controller, bool s
     inputGroup->setEnabled(sensInputs);
     inputGroup_ = inputGroup;
 
-    list_ = new QListWidget;
-    list_->setObjectName("SensvarList");
-    list_->setMaximumWidth(220);
-    chart_ = new TornadoChart;
-    auto* tornadoPage = new QWidget;
-    auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(new QLabel(tr("Choose output variable")));
-    listColumn->addWidget(list_, 1);
-    auto* tornadoLayout = new QHBoxLayout(tornadoPage);
-    tornadoLayout->addLayout(listColumn);
-    tornadoLayout->addWidget(chart_, 1);
-    grid_ = new AnalysisGrid;
-    grid_->setObjectName("DetSensGrid");
+    makePages("DetSensGrid", tr("Univariate table"));
     grid_->setDecimals(4);
-    pages_ = new QTabWidget;
-    pages_->addTab(tornadoPage, tr("Tornado plots"));
-    pages_->addTab(grid_, tr("Univariate table"));
-
-    auto* menus = new QMenuBar;
-    auto* file = menus->addMenu(tr("File"));
-    file->addAction(tr("Save results"), this, &UnivariateWindow::saveResults);
-    file->addAction(tr("Close"), this, &QDialog::accept);
-    auto* options = menus->addMenu(tr("Options"));
-    auto* copy = options->addAction(tr("Copy to clipboard"), this, &UnivariateWindow::copyToClipboard);
-    copy->setShortcut(QKeySequence::Copy);
-    addAction(copy);
-    auto* graph = options->addAction(tr("Graph options"), this, [this] { openGraphOptions(); });
-    addAction(graph);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* menus = makeMenus();
     auto* close = new QPushButton(tr("Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -50,8 +50,6 @@ private:
     std::optional<controller::UnivariateResult> result_;
     QStringList rowHeadings_;
 
-    QButtonGroup* methodRadio_;
-    QButtonGroup* inputRadio_;
     QGroupBox* inputGroup_;
 };
 
