@@ -10,17 +10,14 @@
 #include <cmath>
 #include <iterator>
 
+#include "controller/app/chartclear.h"
+
 namespace quorix::app {
 
 namespace {
 
 void reset(QChart* chart, const QString& title) {
-    chart->removeAllSeries();
-    for (auto* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    chart->setTitle(title);
+    clearChart(chart, title);
     chart->legend()->setVisible(true);
     chart->legend()->setAlignment(Qt::AlignBottom);
 }

@@ -1,5 +1,6 @@
 #include "controller/app/convergencepage.h"
 
+#include "controller/app/chartclear.h"
 #include "controller/app/graphoptions.h"
 
 #include <QChart>
@@ -46,10 +47,8 @@ void ConvergencePage::clear() {
     const QSignalBlocker block(list_);
     list_->clear();
     values_ = {};
-    chart_->removeAllSeries();
+    clearChart(chart_);
     series_ = nullptr;
-    for (auto* axis : chart_->axes()) chart_->removeAxis(axis);
-    chart_->setTitle({});
 }
 
 int ConvergencePage::pointCount() const { return series_ ? static_cast<int>(series_->count()) : 0; }
@@ -70,9 +69,7 @@ void ConvergencePage::draw() {
         low = std::min(low, means[k]);
         high = std::max(high, means[k]);
     }
-    chart_->removeAllSeries();
-    for (auto* axis : chart_->axes()) chart_->removeAxis(axis);
-    chart_->setTitle(list_->item(v)->text());
+    clearChart(chart_, list_->item(v)->text());
     series_ = new QLineSeries;
     QPen pen(QColor(0xd6, 0x27, 0x28));
     pen.setWidth(2);

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "controller/app/cecharts.h"
+#include "controller/app/chartclear.h"
 #include "controller/app/graphoptionsdialog.h"
 
 namespace quorix::app {
@@ -358,12 +359,7 @@ void CostEffectivenessWindow::drawChart(Page page) {
     QChart* chart = chartView(page)->chart();
     const auto r = std::size_t(run_->value() - 1);
     if (r >= results_.runs.size() || r >= results_.strategies.size()) {
-        chart->removeAllSeries();
-        for (auto* axis : chart->axes()) {
-            chart->removeAxis(axis);
-            delete axis;
-        }
-        chart->setTitle({});
+        clearChart(chart);
         return;
     }
     const auto& a = results_.runs[r];

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "controller/app/chartclear.h"
 #include "controller/app/graphoptionsdialog.h"
 #include "controller/core/distmodels/disttable.h"
 
@@ -121,8 +122,7 @@ void DistViewer::choose(int row) {
         combo_->setCurrentIndex(row);
     }
     model_ = dm::createDist(static_cast<std::size_t>(row), table_);
-    chart_->removeAllSeries();
-    for (auto* axis : chart_->axes()) chart_->removeAxis(axis);
+    clearChart(chart_, chart_->title());
     buildEdits();
     update();
 }
@@ -166,9 +166,7 @@ void DistViewer::update() {
 }
 
 void DistViewer::draw(const dm::DistChart& points) {
-    chart_->removeAllSeries();
-    for (auto* axis : chart_->axes()) chart_->removeAxis(axis);
-    chart_->setTitle(QString::fromStdString(points.title));
+    clearChart(chart_, QString::fromStdString(points.title));
     auto* y = new QValueAxis;
     double highest = 0;
     for (double v : points.y)

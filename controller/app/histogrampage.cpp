@@ -1,5 +1,6 @@
 #include "controller/app/histogrampage.h"
 
+#include "controller/app/chartclear.h"
 #include "controller/app/graphoptions.h"
 
 #include <QApplication>
@@ -68,9 +69,7 @@ void HistogramPage::clear() {
     list_->clear();
     values_ = {};
     bars_.clear();
-    chart_->removeAllSeries();
-    for (auto* axis : chart_->axes()) chart_->removeAxis(axis);
-    chart_->setTitle({});
+    clearChart(chart_);
 }
 
 void HistogramPage::setBins(int bins) { binsSpin_->setValue(bins); }
@@ -86,9 +85,7 @@ void HistogramPage::draw() {
     }
     QApplication::setOverrideCursor(Qt::BusyCursor);
     bars_ = controller::histogramBars(values_(v), std::max(10, binsSpin_->value()));
-    chart_->removeAllSeries();
-    for (auto* axis : chart_->axes()) chart_->removeAxis(axis);
-    chart_->setTitle(list_->item(v)->text());
+    clearChart(chart_, list_->item(v)->text());
 
     auto* set = new QBarSet(QString());
     set->setColor(QColor(0x1f, 0x77, 0xb4));

@@ -1,5 +1,6 @@
 #include "controller/app/scatterpage.h"
 
+#include "controller/app/chartclear.h"
 #include "controller/app/graphoptions.h"
 
 #include <QChart>
@@ -91,10 +92,8 @@ void ScatterPage::clear() {
     source_ = {};
     xList_->clear();
     yList_->clear();
-    chart_->removeAllSeries();
+    clearChart(chart_);
     series_ = nullptr;
-    for (auto* axis : chart_->axes()) chart_->removeAxis(axis);
-    chart_->setTitle({});
 }
 
 int ScatterPage::pointCount() const { return series_ ? static_cast<int>(series_->count()) : 0; }
@@ -113,8 +112,7 @@ void ScatterPage::draw() {
     // Pairs exist only where both variables have a value (a run output has
     // one per run, an input one per iteration).
     const std::size_t n = std::min(xs.size(), ys.size());
-    chart_->removeAllSeries();
-    for (auto* axis : chart_->axes()) chart_->removeAxis(axis);
+    clearChart(chart_);
     chart_->setTitle("Scatterplot " + xName + " vs " + yName + "<br>Pearson's rho: " +
                      QString::fromStdString(controller::pearsonText({xs.data(), n}, {ys.data(), n})));
     QList<QPointF> points;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controller/app/chartclear.h"
+
 namespace quorix::app {
 
 TornadoChart::TornadoChart(QWidget* parent) : QChartView(parent), chart_(new QChart) {
@@ -19,12 +21,7 @@ TornadoChart::TornadoChart(QWidget* parent) : QChartView(parent), chart_(new QCh
 }
 
 void TornadoChart::clear() {
-    chart_->removeAllSeries();
-    for (auto* axis : chart_->axes()) {
-        chart_->removeAxis(axis);
-        delete axis;
-    }
-    chart_->setTitle({});
+    clearChart(chart_);
     labels_.clear();
     series_.clear();
 }
