@@ -2,20 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <stdexcept>
+#include <string_view>
+
+#include "cli/wholenumber.h"
 
 namespace quorix::cli {
-
-namespace {
-
-bool parseNumber(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-}  // namespace
 
 void addCeOptions(CLI::App& app, CeArgs& args) {
     app.add_option("--strategy", args.strategies,
@@ -59,12 +51,13 @@ std::string checkCeOptions(const CeArgs& args, CeOptions& options) {
     }
     const auto c1 = args.wtp.find(':');
     const auto c2 = c1 == std::string::npos ? c1 : args.wtp.find(':', c1 + 1);
-    double from = 0, to = 0, step = 0;
-    if (c2 == std::string::npos || !parseNumber(args.wtp.substr(0, c1), from) ||
-        !parseNumber(args.wtp.substr(c1 + 1, c2 - c1 - 1), to) || !parseNumber(args.wtp.substr(c2 + 1), step))
-        return "--wtp: expected FROM:TO:STEP, three numbers; got '" + args.wtp + "'";
+    const std::string_view wtp = args.wtp;
+    const auto from = c2 == std::string::npos ? std::nullopt : wholeNumber<double>(wtp.substr(0, c1));
+    const auto to = c2 == std::string::npos ? std::nullopt : wholeNumber<double>(wtp.substr(c1 + 1, c2 - c1 - 1));
+    const auto step = c2 == std::string::npos ? std::nullopt : wholeNumber<double>(wtp.substr(c2 + 1));
+    if (!from || !to || !step) return "--wtp: expected FROM:TO:STEP, three numbers; got '" + args.wtp + "'";
     try {
-        options.lambdas = controller::wtpGrid(from, to, step);
+        options.lambdas = controller::wtpGrid(*from, *to, *step);
     } catch (const std::invalid_argument& e) {
         return "--wtp: " + std::string(e.what());
     }

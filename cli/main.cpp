@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "cli/options.h"
 #include "cli/outputtargets.h"
 #include "cli/session.h"
+#include "cli/wholenumber.h"
 #include "controller/core/automation_client.h"
 #include "controller/core/runcontroller.h"
 #include "controller/parallel/parallelautomation.h"
@@ -56,11 +56,9 @@ std::optional<std::uint32_t> hostSeed(const cli::RunOptions& options) {
         std::string_view text(env);
         while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '+')) text.remove_prefix(1);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.remove_suffix(1);
-        long long value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec != std::errc() || end != text.data() + text.size() || value < -2147483648LL || value > 4294967295LL)
-            return std::nullopt;
-        return static_cast<std::uint32_t>(value);
+        const auto value = cli::wholeNumber<long long>(text);
+        if (!value || *value < -2147483648LL || *value > 4294967295LL) return std::nullopt;
+        return static_cast<std::uint32_t>(*value);
     }
     return drawnSeed();
 }

@@ -3,12 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <sstream>
 #include <thread>
 
 #include "cli/exitcodes.h"
 #include "cli/minimiseoptions.h"
+#include "cli/wholenumber.h"
 
 namespace quorix::cli {
 
@@ -52,9 +52,8 @@ constexpr int kMaxJobs = 1024;
 // --jobs N or auto (the number of cores).
 std::optional<int> parseJobs(const std::string& text) {
     if (text == "auto") return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    int n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxJobs) return std::nullopt;
+    const auto n = wholeNumber<int>(text);
+    if (!n || *n < 1 || *n > kMaxJobs) return std::nullopt;
     return n;
 }
 

@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
+#include <algorithm>
+
+#include "cli/wholenumber.h"
 
 namespace quorix::cli {
 
@@ -26,11 +28,10 @@ std::string checkReportOptions(const ReportArgs& args, ReportOptions& options) {
     while (start <= args.percentiles.size()) {
         const auto comma = std::min(args.percentiles.find(',', start), args.percentiles.size());
         const std::string item = args.percentiles.substr(start, comma - start);
-        double p = 0;
-        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), p);
-        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || !(p >= 0 && p <= 100))
+        const auto p = wholeNumber<double>(item);
+        if (!p || !(*p >= 0 && *p <= 100))
             return "--percentiles: expected numbers from 0 to 100 separated by commas; got '" + args.percentiles + "'";
-        options.percentiles.push_back(p);
+        options.percentiles.push_back(*p);
         start = comma + 1;
     }
     if (!options.enabled()) return "--percentiles applies to --report";
