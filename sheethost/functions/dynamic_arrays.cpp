@@ -14,6 +14,7 @@
 #include "sheethost/calc/engine.h"
 #include "sheethost/functions/args.h"
 #include "sheethost/functions/families.h"
+#include "sheethost/functions/value_order.h"
 
 namespace quorix::sheet::fn {
 
@@ -50,18 +51,8 @@ bool intArg(const CallContext& ctx, Args a, size_t i, double def, int64_t& out, 
     return true;
 }
 
-// The order SORT and SORTBY put values in: numbers, texts (without regard to
-// case), booleans, errors; empty cells come last whatever the direction.
-int sortRank(const Value& v) {
-    switch (v.type()) {
-    case ValueType::Number: return 0;
-    case ValueType::Text: return 1;
-    case ValueType::Bool: return 2;
-    case ValueType::Error: return 3;
-    default: return 4;
-    }
-}
-
+// The order SORT and SORTBY put values in (texts without regard to case);
+// empty cells come last whatever the direction.
 int sortCompare(const Value& a, const Value& b, bool descending) {
     int ra = sortRank(a), rb = sortRank(b);
     if (ra == 4 || rb == 4) return ra == rb ? 0 : (ra == 4 ? 1 : -1);

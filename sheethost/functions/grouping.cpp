@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheethost/functions/args.h"
+#include "sheethost/functions/value_order.h"
 
 namespace quorix::sheet::fn {
 
@@ -41,20 +42,10 @@ bool intArg(const CallContext& ctx, std::span<const Value> a, size_t i, double d
     return true;
 }
 
-// Field values order as SORT puts them: numbers, texts (without regard to
-// case), booleans, errors, then empty cells.
-int rank(const Value& v) {
-    switch (v.type()) {
-    case ValueType::Number: return 0;
-    case ValueType::Text: return 1;
-    case ValueType::Bool: return 2;
-    case ValueType::Error: return 3;
-    default: return 4;
-    }
-}
-
+// Field values order as SORT puts them (texts without regard to case), errors
+// by their code.
 int compareField(const Value& a, const Value& b) {
-    int ra = rank(a), rb = rank(b);
+    int ra = sortRank(a), rb = sortRank(b);
     if (ra != rb) return ra < rb ? -1 : 1;
     if (ra == 3) return a.err() == b.err() ? 0 : (int(a.err()) < int(b.err()) ? -1 : 1);
     if (ra == 4) return 0;
@@ -162,8 +153,8 @@ void sortGroups(std::vector<Group>& groups, const std::vector<SortKey>& keys, in
                 const Value& x = a.results[size_t(k.column - nFields)];
                 const Value& y = b.results[size_t(k.column - nFields)];
                 c = compareField(x, y);
-                if (rank(x) == 4 || rank(y) == 4) {
-                    if (c != 0) return rank(y) == 4;  // empty results last either way
+                if (sortRank(x) == 4 || sortRank(y) == 4) {
+                    if (c != 0) return sortRank(y) == 4;  // empty results last either way
                     continue;
                 }
             }

@@ -4,6 +4,7 @@
 #include "sheethost/formula/r1c1.h"
 #include "sheethost/functions/args.h"
 #include "sheethost/functions/families.h"
+#include "sheethost/functions/value_order.h"
 #include "sheethost/model/areas.h"
 
 namespace quorix::sheet::fn {
@@ -12,17 +13,8 @@ namespace {
 
 using Args = std::span<Value>;
 
-int typeClass(const Value& v) {
-    switch (v.type()) {
-    case ValueType::Number: return 0;
-    case ValueType::Text: return 1;
-    case ValueType::Bool: return 2;
-    default: return -1;
-    }
-}
-
 bool exactMatch(const Value& needle, const Value& v, bool wildcards) {
-    if (typeClass(needle) != typeClass(v) || typeClass(v) < 0) return false;
+    if (lookupClass(needle) != lookupClass(v) || lookupClass(v) < 0) return false;
     if (needle.isText() && wildcards) return wildcardMatch(needle.str(), v.str());
     return compareValues(needle, v) == 0;
 }
@@ -52,7 +44,7 @@ int32_t findIn(const Value& needle, int32_t count, Get get, int type) {
     int32_t found = -1;
     for (int32_t i = 0; i < count; ++i) {
         const Value& v = get(i);
-        if (typeClass(v) != typeClass(needle)) continue;
+        if (lookupClass(v) != lookupClass(needle)) continue;
         int c = compareValues(v, needle);
         if (c == 0 && type < 0) return i;
         if (type > 0 ? c > 0 : c < 0) break;
@@ -280,7 +272,7 @@ Value xlookup(CallContext& ctx, Args a) {
             found = k;
             break;
         }
-        if ((mode == -1 || mode == 1) && typeClass(v) == typeClass(needle)) {
+        if ((mode == -1 || mode == 1) && lookupClass(v) == lookupClass(needle)) {
             int c = compareValues(v, needle);
             bool better = found < 0 || (mode == -1 ? compareValues(v, get(found)) > 0 : compareValues(v, get(found)) < 0);
             if ((mode == -1 ? c < 0 : c > 0) && better) found = k;

@@ -3,21 +3,13 @@
 // sorted data; they walk the data like the linear ones.
 #include "sheethost/functions/args.h"
 #include "sheethost/functions/families.h"
+#include "sheethost/functions/value_order.h"
 
 namespace quorix::sheet::fn {
 
 namespace {
 
 using Args = std::span<Value>;
-
-int typeClass(const Value& v) {
-    switch (v.type()) {
-    case ValueType::Number: return 0;
-    case ValueType::Text: return 1;
-    case ValueType::Bool: return 2;
-    default: return -1;
-    }
-}
 
 Value position(const Value& needle0, const Grid& g, int mode, int search) {
     Value needle = needle0.isEmpty() || needle0.isMissing() ? Value::number(0) : needle0;
@@ -30,7 +22,7 @@ Value position(const Value& needle0, const Grid& g, int mode, int search) {
     for (int32_t step = 0; step < count; ++step) {
         int32_t k = reverse ? count - 1 - step : step;
         const Value& v = get(k);
-        if (typeClass(v) != typeClass(needle)) continue;
+        if (lookupClass(v) != lookupClass(needle)) continue;
         bool hit = mode == 2 && needle.isText() ? wildcardMatch(needle.str(), v.str()) : compareValues(v, needle) == 0;
         if (hit) return Value::number(k + 1);
         if (mode == -1 || mode == 1) {
