@@ -49,6 +49,7 @@
 
 #include "bench/cohort/cohortworkbook.h"
 #include "bench/cohort/handwritten.h"
+#include "bench/support/benchsetup.h"
 
 extern char** environ;
 
@@ -70,16 +71,12 @@ struct Setup {
     Setup() {
         quorixRun = fs::read_symlink("/proc/self/exe").parent_path() / "quorix-run";
         if (const char* base = std::getenv("QUORIX_BENCH_BASELINE")) baselineRun = fs::path(base) / "quorix-run";
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp != nullptr ? tmp : "/tmp") + "/quorix-bench-cohort-XXXXXX";
-        if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-        dir = templ;
+        dir = quorix::bench::makeScratchFolder("quorix-bench-cohort");
         model = dir / "cohort.xlsx";
         writeCohortWorkbook(model.string());
         fs::create_directory(dir / "data");
         formulaCells = cohortFormulaCells();
-        if (const char* n = std::getenv("QUORIX_BENCH_ITERATIONS")) iterations = std::strtol(n, nullptr, 10);
-        if (iterations < 1) iterations = 20000;
+        iterations = quorix::bench::benchIterations(20000);
     }
     ~Setup() {
         std::error_code ec;
@@ -110,13 +107,9 @@ double cpuSeconds(const rusage& u) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// One quorix-run of n iterations (extra arguments after); its processor time
-// counts the host it started and waited for. Ends the program when the run fails.
-Timing timeQuorixRun(long n, std::vector<std::string> extra = {}, const fs::path& program = {}) {
-    Setup& s = setup();
-    std::vector<std::string> args {program.empty() ? s.quorixRun.string() : program.string(), s.model.string(), "-n", std::to_string(n), "-q", "--seed", "1",
-                                   "--data-dir", (s.dir / "data").string()};
-    args.insert(args.end(), extra.begin(), extra.end());
+// Starts args[0] with args, its standard output and error discarded; its
+// process id, or -1 when it cannot be started.
+pid_t spawnQuiet(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -124,13 +117,24 @@ Timing timeQuorixRun(long n, std::vector<std::string> extra = {}, const fs::path
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+// One quorix-run of n iterations (extra arguments after); its processor time
+// counts the host it started and waited for. Ends the program when the run fails.
+Timing timeQuorixRun(long n, std::vector<std::string> extra = {}, const fs::path& program = {}) {
+    Setup& s = setup();
+    std::vector<std::string> args {program.empty() ? s.quorixRun.string() : program.string(), s.model.string(), "-n", std::to_string(n), "-q", "--seed", "1",
+                                   "--data-dir", (s.dir / "data").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const auto start = Clock::now();
+    const pid_t pid = spawnQuiet(args);
     int status = 0;
     rusage usage {};
-    if (rc != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::cerr << "bench-cohort: " << args[0] << " " << args[1] << " -n " << n << " failed\n";
         std::exit(1);
     }
@@ -285,18 +289,10 @@ void CohortScale(benchmark::State& state) {
         Process host = startHost(model, socketPath);
         std::vector<std::string> args {s.quorixRun.string(), "--socket", socketPath, "-n", std::to_string(n), "-q",
                                        "--data-dir", (s.dir / "data").string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         Process run;
         const auto start = Clock::now();
-        const int rc = posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) fail("cannot start quorix-run");
+        run.pid = spawnQuiet(args);
+        if (run.pid < 0) fail("cannot start quorix-run");
         run.wait();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         kill(host.pid, SIGTERM);

@@ -27,6 +27,7 @@
 #ifdef QUORIX_BENCH_COHORT
 #include "bench/cohort/cohortworkbook.h"
 #endif
+#include "bench/support/benchsetup.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ struct Setup {
 
     Setup() {
         bin = fs::read_symlink("/proc/self/exe").parent_path();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp != nullptr ? tmp : "/tmp") + "/quorix-bench-mpi-XXXXXX";
-        if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-        dir = templ;
+        dir = quorix::bench::makeScratchFolder("quorix-bench-mpi");
         if (const char* m = std::getenv("QUORIX_BENCH_MODEL"); m != nullptr && *m != '\0') {
             model = fs::absolute(m);
         } else {
@@ -56,8 +54,7 @@ struct Setup {
             std::exit(2);
 #endif
         }
-        if (const char* n = std::getenv("QUORIX_BENCH_ITERATIONS")) iterations = std::strtol(n, nullptr, 10);
-        if (iterations < 1) iterations = 20000;
+        iterations = quorix::bench::benchIterations(20000);
     }
     ~Setup() {
         std::error_code ec;
