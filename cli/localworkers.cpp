@@ -182,6 +182,20 @@ std::optional<parallel::TransportEvent> LocalWorkers::readFrom(int worker) {
     return std::nullopt;
 }
 
+int LocalWorkers::pollBusy(int timeoutMs, std::vector<int>& ready) {
+    std::vector<pollfd> fds;
+    std::vector<int> owners;
+    for (std::size_t k = 0; k < workers_.size(); ++k)
+        if (!workers_[k].lost && workers_[k].task) {
+            fds.push_back({workers_[k].fd, POLLIN, 0});
+            owners.push_back(static_cast<int>(k));
+        }
+    const int n = poll(fds.data(), fds.size(), timeoutMs);
+    for (std::size_t i = 0; n > 0 && i < fds.size(); ++i)
+        if (fds[i].revents != 0) ready.push_back(owners[i]);
+    return n;
+}
+
 std::optional<parallel::TransportEvent> LocalWorkers::wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -190,21 +204,13 @@ std::optional<parallel::TransportEvent> LocalWorkers::wait(std::chrono::millisec
             events_.pop_front();
             return e;
         }
-        std::vector<pollfd> fds;
-        std::vector<int> owners;
-        for (std::size_t k = 0; k < workers_.size(); ++k)
-            if (!workers_[k].lost && workers_[k].task) {
-                fds.push_back({workers_[k].fd, POLLIN, 0});
-                owners.push_back(static_cast<int>(k));
-            }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
-        const int n = poll(fds.data(), fds.size(), static_cast<int>(left.count()));
+        std::vector<int> ready;
+        const int n = pollBusy(static_cast<int>(left.count()), ready);
         if (n < 0 && errno != EINTR) throw std::runtime_error(std::string("Waiting for the workers failed: ") + std::strerror(errno));
-        if (n <= 0) continue;
-        for (std::size_t i = 0; i < fds.size(); ++i)
-            if (fds[i].revents != 0)
-                if (auto e = readFrom(owners[i])) events_.push_back(std::move(*e));
+        for (const int k : ready)
+            if (auto e = readFrom(k)) events_.push_back(std::move(*e));
     }
 }
 
@@ -218,16 +224,9 @@ void LocalWorkers::abandon() {
         return false;
     };
     while (busy() && std::chrono::steady_clock::now() < deadline) {
-        std::vector<pollfd> fds;
-        std::vector<int> owners;
-        for (std::size_t k = 0; k < workers_.size(); ++k)
-            if (!workers_[k].lost && workers_[k].task) {
-                fds.push_back({workers_[k].fd, POLLIN, 0});
-                owners.push_back(static_cast<int>(k));
-            }
-        if (poll(fds.data(), fds.size(), 100) <= 0) continue;
-        for (std::size_t i = 0; i < fds.size(); ++i)
-            if (fds[i].revents != 0) readFrom(owners[i]);
+        std::vector<int> ready;
+        pollBusy(100, ready);
+        for (const int k : ready) readFrom(k);
     }
     // A block that does not stop in time takes its host with it.
     for (std::size_t k = 0; k < workers_.size(); ++k)

@@ -69,6 +69,9 @@ private:
     void lose(int worker, const std::string& reason);
     // Reads what the worker's connection holds; an event when its block ended.
     std::optional<parallel::TransportEvent> readFrom(int worker);
+    // Waits up to `timeoutMs` for the workers running a block; the ones with
+    // something to read go to `ready`. poll's result.
+    int pollBusy(int timeoutMs, std::vector<int>& ready);
 
     std::vector<Worker> workers_;
     std::deque<parallel::TransportEvent> events_;
