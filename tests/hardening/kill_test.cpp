@@ -1,7 +1,6 @@
 // quorix-run killed or interrupted twice during a long run: the host it
 // started must not outlive it.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "examples/generate/workbookspec.h"
 #include "examples/generate/xlsxwriter.h"
 #include "tests/support/captured_run.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dirs.h"
 
 using quorix::testing::slurp;
@@ -27,21 +27,9 @@ using namespace std::chrono_literals;
 
 // The pid of quorix-run's child quorix-host, or -1.
 pid_t hostChildOf(pid_t parent) {
-    DIR* proc = opendir("/proc");
     pid_t found = -1;
-    while (dirent* e = readdir(proc)) {
-        const pid_t pid = std::atoi(e->d_name);
-        if (pid <= 0) continue;
-        const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos || stat.find("(quorix-host)") == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 2));
-        char state;
-        pid_t ppid;
-        rest >> state >> ppid;
-        if (ppid == parent) found = pid;
-    }
-    closedir(proc);
+    for (const auto& p : quorix::testing::processesNamed("quorix-host"))
+        if (p.parent == parent) found = p.pid;
     return found;
 }
 

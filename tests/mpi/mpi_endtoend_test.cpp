@@ -3,7 +3,6 @@
 // a rank that cannot read the workbook gets rank 0's; a rank whose host is
 // killed loses nothing; Ctrl-C (SIGTERM to mpirun) leaves no host behind.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "examples/generate/workbookspec.h"
 #include "examples/generate/xlsxwriter.h"
 #include "tests/support/captured_run.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dirs.h"
 
 using quorix::testing::slurp;
@@ -56,22 +56,15 @@ std::vector<pid_t> hostsOfRank(int rank) {
     const std::string runtime = std::string("QUORIX_RUNTIME_DIR=") + std::getenv("QUORIX_RUNTIME_DIR");
     const std::string ofRank = "OMPI_COMM_WORLD_RANK=" + std::to_string(rank);
     std::vector<pid_t> found;
-    DIR* proc = opendir("/proc");
-    while (dirent* e = readdir(proc)) {
-        const pid_t pid = std::atoi(e->d_name);
-        if (pid <= 0) continue;
-        const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos || stat.find("(quorix-host)") == std::string::npos) continue;
-        if (stat[close + 2] == 'Z') continue;
-        std::string environ = slurp("/proc/" + std::to_string(pid) + "/environ");
+    for (const auto& p : quorix::testing::processesNamed("quorix-host")) {
+        if (p.state == 'Z') continue;
+        std::string environ = slurp("/proc/" + std::to_string(p.pid) + "/environ");
         std::vector<std::string> entries;
         std::istringstream split(environ);
         for (std::string entry; std::getline(split, entry, '\0');) entries.push_back(entry);
         const auto has = [&](const std::string& s) { return std::find(entries.begin(), entries.end(), s) != entries.end(); };
-        if (has(runtime) && (rank < 0 || has(ofRank))) found.push_back(pid);
+        if (has(runtime) && (rank < 0 || has(ofRank))) found.push_back(p.pid);
     }
-    closedir(proc);
     return found;
 }
 
