@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
             socket = *path;
         }
         controller::SocketAutomation automation(socket);
+        if (host) io.hostPid = host->pid();
         if (host) io.hostEnded = [&host] {
             std::string ended = host->endedUnexpectedly();
             if (!ended.empty()) cli::setHostToStop(0);

@@ -12,6 +12,7 @@
 #include "cli/reportsession.h"
 #include "cli/errorgroups.h"
 #include "cli/exitcodes.h"
+#include "cli/hostprocessor.h"
 #include "cli/jsonoutput.h"
 #include "cli/minimumtext.h"
 #include "cli/parallelchecks.h"
@@ -38,7 +39,7 @@ namespace {
 class TerminalObserver : public controller::RunObserver {
 public:
     TerminalObserver(SessionIO& io, ProgressDisplay* progress, RunOutcome& outcome)
-        : io_(io), progress_(progress), outcome_(outcome) {}
+        : io_(io), progress_(progress), outcome_(outcome), processorSharing_(io.hostPid) {}
 
     controller::RunController* controller = nullptr;
     std::int32_t requestedIterations = 0;
@@ -68,6 +69,7 @@ public:
         if (progress_) progress_->iterationsChanged(iterations);
     }
     void progress(std::int32_t iteration, std::int32_t run) override {
+        processorSharing_.onMessage();
         if (progress_) progress_->update(iteration, run);
     }
     void processEvents() override {
@@ -93,6 +95,7 @@ private:
     SessionIO& io_;
     ProgressDisplay* progress_;
     RunOutcome& outcome_;
+    HostProcessorSharing processorSharing_;
     bool cancelled_ = false;
     bool hostReported_ = false;
     bool setItnoReported_ = false;

@@ -1,0 +1,51 @@
+#pragma once
+// Keeps quorix-run's thread and its host on one processor while a run sends
+// progress messages. Each message is a synchronous round trip: on two
+// processors every message and every reply wakes an idle processor, which
+// on a virtual machine costs tens of microseconds each way, while on one
+// processor the two hand over to each other with a plain switch.
+//
+// The pair is kept where the host last ran, and let go as soon as the host
+// has to wait for its processor (another program, another run's host, keeps
+// it busy: its run delay grows); after a while the scheduler will have put
+// it somewhere with room, and the pair is kept there.
+#include <sched.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace quorix::cli {
+
+class HostProcessorSharing {
+public:
+    // Does nothing for pid 0, on a single processor, or when the processors
+    // or the host's scheduling figures cannot be read.
+    explicit HostProcessorSharing(pid_t host);
+    ~HostProcessorSharing();  // both back to the processors they had
+    HostProcessorSharing(const HostProcessorSharing&) = delete;
+    HostProcessorSharing& operator=(const HostProcessorSharing&) = delete;
+
+    // At a progress message: looks at the host at most every 20 ms.
+    void onMessage();
+
+private:
+    void keep(int processor);
+    void letGo();
+
+    pid_t host_ = 0;
+    bool enabled_ = false;
+    int processor_ = -1;  // where the pair is kept, or -1
+    std::int64_t runDelay_ = 0;
+    cpu_set_t own_ {};
+    cpu_set_t host_original_ {};
+    std::chrono::steady_clock::time_point next_ {};
+};
+
+// Of /proc/PID/stat and /proc/PID/schedstat: the processor a process last
+// ran on, and the nanoseconds it has waited for a processor; -1 when they
+// cannot be read.
+int lastProcessorOf(pid_t pid);
+std::int64_t runDelayOf(pid_t pid);
+
+}  // namespace quorix::cli
