@@ -1,7 +1,8 @@
 // Recalculation of the benchmark cohort model (bench/cohort) in the engine
-// alone, on the numeric form of formulas against the general evaluator, in
-// one run: counters ns_per_cell (processor time) and, for the fast path, speedup (general time
-// per recalculation / fast time). The add-in's random functions are stand-ins
+// alone, on the general evaluator, the interpreted numeric form of formulas
+// and its machine code, in one run: counters ns_per_cell (processor time)
+// and, for the numeric form, speedup (general time per recalculation / its
+// time). The add-in's random functions are stand-ins
 // that return a fresh value per call, as draws would, so every formula runs
 // each time.
 #include <benchmark/benchmark.h>
@@ -27,7 +28,7 @@ struct CohortEngine {
     uint64_t calls = 0;
     int formulas = 0;
 
-    explicit CohortEngine(bool fast) {
+    CohortEngine(bool fast, bool native) {
         std::string path = (std::filesystem::temp_directory_path() /
                             ("quorix-bench-cohort-" + std::to_string(getpid()) + ".xlsx")).string();
         bench::cohort::writeCohortWorkbook(path);
@@ -35,6 +36,7 @@ struct CohortEngine {
         std::filesystem::remove(path);
         engine = std::make_unique<Engine>(wb);
         engine->setFastPath(fast);
+        engine->setNativeCode(native);
         engine->prepare();
         for (int32_t i = 0; i < engine->externals().size(); ++i) {
             if (engine->externals().slot(i).bound) continue;
@@ -65,8 +67,8 @@ double cpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-void runCohort(benchmark::State& state, bool fast) {
-    CohortEngine model(fast);
+void runCohort(benchmark::State& state, bool fast, bool native) {
+    CohortEngine model(fast, native);
     int64_t recalcs = 0;
     double start = cpuSeconds();
     for (auto _ : state) {
@@ -82,12 +84,14 @@ void runCohort(benchmark::State& state, bool fast) {
     state.SetItemsProcessed(recalcs);
 }
 
-void BM_CohortRecalcGeneral(benchmark::State& s) { runCohort(s, false); }
-void BM_CohortRecalcFast(benchmark::State& s) { runCohort(s, true); }
+void BM_CohortRecalcGeneral(benchmark::State& s) { runCohort(s, false, false); }
+void BM_CohortRecalcInterpreted(benchmark::State& s) { runCohort(s, true, false); }
+void BM_CohortRecalcNative(benchmark::State& s) { runCohort(s, true, true); }
 
-// The general path first, so the fast one can state its speedup.
+// The general path first, so the others can state their speedup.
 BENCHMARK(BM_CohortRecalcGeneral)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CohortRecalcFast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CohortRecalcInterpreted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CohortRecalcNative)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorix::sheet

@@ -150,6 +150,8 @@ void Engine::evaluateCycle(const std::vector<int32_t>& cycle, Evaluator& ev) {
 // The evaluation order as a flat list, each formula with what it needs to run.
 void Engine::buildSteps() {
     const auto& defs = wb_.formulas();
+    nativeArena_ = native::NativeArena();
+    nativeFormulas_ = 0;
     fastCodes_.assign(defs.size(), FastCode{});
     steps_.clear();
     steps_.reserve(order_.order.size());
@@ -165,18 +167,31 @@ void Engine::buildSteps() {
                 fastStack_ = std::max(fastStack_, codes_[size_t(f)].maxStack);
                 fastLocals_ = std::max(fastLocals_, codes_[size_t(f)].locals);
                 fastNumbers_ = std::max(fastNumbers_, step.fast->maxStack);
+                if (nativeCode_ && nativeArena_.add(fastCodes_[size_t(f)])) ++nativeFormulas_;
             }
         }
         steps_.push_back(step);
     }
+    nativeArena_.finish();
 }
 
 void Engine::evaluateFast(const Step& step, Evaluator& ev) {
+    const FastCode& fast = *step.fast;
+    int32_t start = 0;
+    if (fast.native) {
+        // Machine code calls nothing that asks for the caller or a context.
+        double* stack = ev.numberStack();
+        start = fast.native(stack, wb_.values(), fast.memos.data(), fast.cellOffsets.data());
+        if (start < 0) {
+            wb_.mutableValue(step.cell).assignNumber(stack[0]);
+            return;
+        }
+    }
     CallContext ctx{*this, wb_, step.anchor, true, false};
     caller_ = step.anchor;
     double x;
     Value other;
-    if (ev.runFast(*step.fast, codes_[size_t(step.formula)], ctx, externals_, x, other)) {
+    if (ev.runFast(fast, codes_[size_t(step.formula)], start, ctx, externals_, x, other)) {
         wb_.mutableValue(step.cell).assignNumber(x);
         return;
     }

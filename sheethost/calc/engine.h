@@ -10,6 +10,7 @@
 
 #include "sheethost/calc/external.h"
 #include "sheethost/calc/fastcode.h"
+#include "sheethost/calc/native/nativecode.h"
 #include "sheethost/calc/order.h"
 #include "sheethost/formula/bytecode.h"
 #include "sheethost/model/workbook.h"
@@ -45,6 +46,15 @@ public:
     // same either way; the switch is there to show it.
     void setFastPath(bool on) { fastPath_ = on; }
     bool fastPath() const { return fastPath_; }
+    // The numeric form runs as machine code where the processor allows
+    // (calc/native/); off, it is interpreted. The results are the same.
+    void setNativeCode(bool on) {
+        nativeCode_ = on;
+        preparedVersion_ = 0;
+    }
+    bool nativeCode() const { return nativeCode_; }
+    // How many formulas of the last preparation run as machine code.
+    size_t nativeFormulas() const { return nativeFormulas_; }
 
     // Formula indices (Workbook::formulas()) in evaluation order.
     const std::vector<int32_t>& evaluationOrder();
@@ -96,8 +106,11 @@ private:
     ExternalRegistry externals_;
     std::vector<Code> codes_;
     std::vector<FastCode> fastCodes_;
+    native::NativeArena nativeArena_;  // the machine code of fastCodes_
     std::vector<Step> steps_;
     bool fastPath_ = true;
+    bool nativeCode_ = true;
+    size_t nativeFormulas_ = 0;
     int32_t fastStack_ = 0, fastLocals_ = 0, fastNumbers_ = 0;  // the largest of the fast steps
     std::vector<int32_t> anchorIds_;  // cell id of each formula's anchor
     std::vector<uint8_t> cutWarned_;  // array formulas whose larger result was reported as cut

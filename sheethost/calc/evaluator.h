@@ -17,11 +17,14 @@ public:
     // Runs the numeric form of the same code (calc/fastcode.h): true with the
     // number in `out`, or false with any other result in `other`. Whatever
     // the numeric form cannot run, the general evaluator runs from there on.
+    // It starts at instruction `start` with the numeric stack's slots below
+    // it in numberStack() (where the machine code leaves them), or at 0.
     // The codes must fit what reserve() was last given: the numeric form
     // does not check the stacks' sizes itself.
-    bool runFast(const FastCode& fast, const Code& code, CallContext& ctx, const ExternalRegistry& externals,
-                 double& out, Value& other);
+    bool runFast(const FastCode& fast, const Code& code, int32_t start, CallContext& ctx,
+                 const ExternalRegistry& externals, double& out, Value& other);
     void reserve(int32_t stack, int32_t locals, int32_t numbers);
+    double* numberStack() { return numbers_.data(); }
 
 private:
     friend class LambdaRun;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "sheethost/calc/coerce.h"
 #include "sheethost/calc/evaluator.h"
@@ -95,6 +96,11 @@ bool fold(FOp op, const SlotKind* kinds, const double* s, int from, int to, cons
 
 }  // namespace
 
+double powThroughMemo(PowMemo& memo, double x, double y) {
+    double r;
+    return powMemo(memo, x, y, r) ? r : std::numeric_limits<double>::quiet_NaN();
+}
+
 void Evaluator::materialize(const FastCode& fast, const Code& code, const FastInstr& at, int from, int to) {
     const SlotKind* kinds = fast.kinds.data() + at.kinds;
     for (int k = from; k < to; ++k) {
@@ -130,12 +136,13 @@ bool Evaluator::handOver(const FastCode& fast, const Code& code, const FastInstr
     return false;
 }
 
-bool Evaluator::runFast(const FastCode& fast, const Code& code, CallContext& ctx, const ExternalRegistry& externals,
+bool Evaluator::runFast(const FastCode& fast, const Code& code, int32_t start, CallContext& ctx, const ExternalRegistry& externals,
                         double& out, Value& other) {
     double* s = numbers_.data();
-    int sp = 0;
     const FastInstr* const base = fast.instrs.data();
     const Workbook& wb = ctx.workbook;
+    const FastInstr* p = base + start;
+    int sp = fast.depthAt(size_t(start));
 
 #define QX_HAND_OVER_BEFORE() return handOver(fast, code, *p, p->pc, sp, nullptr, ctx, externals, out, other)
 #define QX_SLOW(KIND, BASE)                                                                            \
@@ -183,7 +190,7 @@ bool Evaluator::runFast(const FastCode& fast, const Code& code, CallContext& ctx
     const Value& cell2 = wb.valueById(p->b);                                  \
     if (!cell.isNumber() || !cell2.isNumber()) QX_HAND_OVER_BEFORE()
 
-    for (const FastInstr* p = base;; ++p) {
+    for (;; ++p) {
         switch (p->op) {
         case FOp::PushNum: s[sp++] = p->num; break;
         case FOp::PushConst:

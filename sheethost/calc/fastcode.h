@@ -64,14 +64,44 @@ struct PowMemo {
     double x = 1, y = 1, r = 1;
 };
 
+class Value;
+
+// The numeric form compiled to machine code (calc/native/): runs from the
+// first instruction and returns -1 with the result in stack[0], or the index
+// of the instruction the interpreter is to go on with, the stack's slots
+// below it stored in stack. Formulas of the same shape (filled down or
+// across) share one function; `operands` holds the byte offsets from
+// `cells` of the cells this formula reads, in the order of its instructions.
+using NativeEntry = int32_t (*)(double* stack, const Value* cells, PowMemo* memos, const int64_t* operands);
+
 struct FastCode {
     bool usable = false;  // false: run the general evaluator from the start
+    NativeEntry native = nullptr;
+    std::vector<int64_t> cellOffsets;  // native's operands
     mutable std::vector<PowMemo> memos;  // one per power instruction (its b)
     std::vector<FastInstr> instrs;
     std::vector<int32_t> targets;  // Choose's jump tables, as indices into instrs
     std::vector<SlotKind> kinds;   // the stack's kinds before each instruction, one run per instruction
     int32_t maxStack = 0;
+
+    // The number of stack slots before instruction i.
+    int32_t depthAt(size_t i) const {
+        const size_t end = i + 1 < instrs.size() ? size_t(instrs[i + 1].kinds) : kinds.size();
+        return int32_t(end - size_t(instrs[i].kinds));
+    }
 };
+
+// How many cells an instruction reads: the cell a (and b for the CC forms).
+constexpr int cellOperandCount(FOp op) {
+    if (op == FOp::Load || (op >= FOp::AddCell && op <= FOp::PowCell) || (op >= FOp::AddCN && op <= FOp::DivNC) ||
+        (op >= FOp::EqCell && op <= FOp::GeCell))
+        return 1;
+    return op >= FOp::AddCC && op <= FOp::DivCC ? 2 : 0;
+}
+
+// x^y as the numeric form takes it, through the instruction's memo; NaN
+// when the general rules give something else than a number.
+double powThroughMemo(PowMemo& memo, double x, double y);
 
 // The builtins the numeric form runs itself, by id.
 struct FastBuiltins {

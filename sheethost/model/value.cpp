@@ -47,6 +47,13 @@ Value Value::areas(std::shared_ptr<const AreaList> a) {
     return v;
 }
 
+Value::Layout Value::layout() {
+    const Value v;
+    const auto* base = reinterpret_cast<const char*>(&v);
+    return {sizeof(Value), size_t(reinterpret_cast<const char*>(&v.type_) - base),
+            size_t(reinterpret_cast<const char*>(&v.data_.num) - base), uint8_t(ValueType::Number)};
+}
+
 const std::string& Value::str() const {
     return type_ == ValueType::Text ? *static_cast<const std::string*>(payload_.get()) : kEmpty;
 }

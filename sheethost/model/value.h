@@ -73,6 +73,14 @@ public:
 
     bool operator==(const Value& o) const;
 
+    // Where a value keeps its type and its number, for the native form of
+    // formulas, which reads cells without calling in here.
+    struct Layout {
+        size_t size, typeOffset, numberOffset;
+        uint8_t numberType;
+    };
+    static Layout layout();
+
 private:
     ValueType type_ = ValueType::Empty;
     ErrorCode err_ = ErrorCode::None;

@@ -64,6 +64,7 @@ public:
 
     const Value& value(const CellAddress& a) const;
     const Value& valueById(int32_t id) const { return values_[size_t(id)]; }
+    const Value* values() const { return values_.data(); }  // by cell id
     Value& mutableValue(int32_t id) { return values_[size_t(id)]; }
     // Sets a constant; a formula in that cell is removed.
     void setValue(const CellAddress& a, Value v);

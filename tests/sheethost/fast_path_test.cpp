@@ -1,7 +1,8 @@
-// The numeric form of formulas against the general evaluator: every workbook
-// fixture and example recalculated several times on both paths, compared
-// cell by cell bit for bit, and the cases where the numeric form must hand
-// over (types changing between recalculations, errors, lazy branches).
+// The numeric form of formulas, interpreted and as machine code, against the
+// general evaluator: every workbook fixture and example recalculated several
+// times on each path, compared cell by cell bit for bit, and the cases where
+// the numeric form must hand over (types changing between recalculations,
+// errors, lazy branches).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,19 @@
 
 namespace quorix::sheet {
 namespace {
+
+enum class Path { General, Interpreted, Native };
+constexpr Path kFastPaths[] = {Path::Interpreted, Path::Native};
+constexpr Path kAllPaths[] = {Path::General, Path::Interpreted, Path::Native};
+
+void use(Engine& engine, Path path) {
+    engine.setFastPath(path != Path::General);
+    engine.setNativeCode(path == Path::Native);
+}
+
+const char* nameOf(Path path) {
+    return path == Path::General ? "general path" : path == Path::Interpreted ? "interpreted numeric form" : "machine code";
+}
 
 // Same type and the same bits: -0 differs from 0, texts and error codes must match.
 bool sameBits(const Value& a, const Value& b) {
@@ -100,10 +114,10 @@ void perturb(Workbook& wb, int round) {
 }
 
 // The values of every cell after each of `rounds` recalculations.
-std::vector<std::vector<Value>> recalcRounds(const std::string& path, bool fast, int rounds) {
-    Workbook wb = loadWorkbook(path);
+std::vector<std::vector<Value>> recalcRounds(const std::string& file, Path path, int rounds) {
+    Workbook wb = loadWorkbook(file);
     Engine engine(wb);
-    engine.setFastPath(fast);
+    use(engine, path);
     StandIns standIns;
     standIns.bindAll(engine);
     std::vector<std::vector<Value>> out;
@@ -135,16 +149,19 @@ TEST(FastPath, EveryFixtureAndExampleGivesTheGeneralResultsBitForBit) {
     ASSERT_GE(files.size(), 10u);
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        auto general = recalcRounds(file, false, 6);
-        auto fast = recalcRounds(file, true, 6);
-        ASSERT_EQ(general.size(), fast.size());
-        for (size_t round = 0; round < general.size(); ++round) {
-            ASSERT_EQ(general[round].size(), fast[round].size());
-            int shown = 0;
-            for (size_t id = 0; id < general[round].size(); ++id)
-                if (!sameBits(general[round][id], fast[round][id]) && shown++ < 5)
-                    ADD_FAILURE() << "round " << round << " cell " << id << ": general "
-                                  << describe(general[round][id]) << ", fast " << describe(fast[round][id]);
+        auto general = recalcRounds(file, Path::General, 6);
+        for (Path path : kFastPaths) {
+            SCOPED_TRACE(nameOf(path));
+            auto fast = recalcRounds(file, path, 6);
+            ASSERT_EQ(general.size(), fast.size());
+            for (size_t round = 0; round < general.size(); ++round) {
+                ASSERT_EQ(general[round].size(), fast[round].size());
+                int shown = 0;
+                for (size_t id = 0; id < general[round].size(); ++id)
+                    if (!sameBits(general[round][id], fast[round][id]) && shown++ < 5)
+                        ADD_FAILURE() << "round " << round << " cell " << id << ": general "
+                                      << describe(general[round][id]) << ", fast " << describe(fast[round][id]);
+            }
         }
     }
 }
@@ -169,21 +186,75 @@ TEST(FastPath, FormulaShapesOnTheFixtureGiveTheGeneralResults) {
         "A1=C1",            "A2>1",            "D2>=B2",         "A1/D2*2",
         "2^A1^A2",          "A4^0.5+A4^0.5",   "D1^0.5",         "OR(A1=0,A2=2)",
         "AND(A1,B2,D3)",    "OR(D2,D3)",       "AND(A1,B1)",     "MIN(A1:A4,D1)+MAX(D1:D4)",
+        // Comparisons within and just beyond 1e-15 of the larger size.
+        "A1=A1*(1+4E-16)",  "A1*(1+4E-16)>A1", "A3*(1+3E-15)>A3", "A3<>A3*(1-3E-15)",
+        "IF(A2*(1+1E-16)<=A2,1,2)", "MIN(A3,A3*(1+1E-17))", "MAX(-0,0)+0", "-A1%*0",
+        // Deeper than the machine code's registers: interpreted.
+        "1+(2+(3+(4+(5+(6+(7+(8+(9+(10+A1)))))))))", "A1/(A2-A2)+1", "(A1+1E-300)^2^0.5",
     };
-    auto run = [&](bool fast) {
+    auto run = [&](Path path) {
         Workbook wb = testing::makeFixture();
         for (size_t i = 0; i < std::size(formulas); ++i) wb.setFormula({0, int32_t(i), 5}, formulas[i]);
         Engine engine(wb);
-        engine.setFastPath(fast);
+        use(engine, path);
         engine.calculateFull();
         std::vector<Value> out;
         for (size_t i = 0; i < std::size(formulas); ++i) out.push_back(wb.value({0, int32_t(i), 5}));
         return out;
     };
-    auto general = run(false), fast = run(true);
-    for (size_t i = 0; i < std::size(formulas); ++i)
-        EXPECT_TRUE(sameBits(general[i], fast[i]))
-            << formulas[i] << ": general " << describe(general[i]) << ", fast " << describe(fast[i]);
+    auto general = run(Path::General);
+    for (Path path : kFastPaths) {
+        SCOPED_TRACE(nameOf(path));
+        auto fast = run(path);
+        for (size_t i = 0; i < std::size(formulas); ++i)
+            EXPECT_TRUE(sameBits(general[i], fast[i]))
+                << formulas[i] << ": general " << describe(general[i]) << ", fast " << describe(fast[i]);
+    }
+}
+
+// Formulas filled down share one function of machine code, each reading its
+// own cells: a text or an error in one row sends only that row's formula to
+// the interpreter, the others go on as numbers.
+TEST(FastPath, FormulasFilledDownKeepTheirOwnCells) {
+    auto run = [](Path path, std::vector<std::vector<Value>>& rounds) {
+        Workbook wb;
+        wb.addSheet("S");
+        for (int32_t r = 0; r < 40; ++r) {
+            wb.setValue({0, r, 0}, Value::number(1.5 * r - 7));
+            if (r > 0) {
+                const std::string row = std::to_string(r);  // the row above, as A1 text
+                wb.setFormula({0, r, 1}, "IF(OR(A" + row + "=0,A" + row + ">20),0.5,1)*(A" + row + "*B" + row +
+                                             "+1)/(1+$C$1)^A" + row);
+                wb.setFormula({0, r, 2}, "MIN(B" + std::to_string(r + 1) + "*2,A" + row + "-1)");
+            }
+        }
+        wb.setValue({0, 0, 1}, Value::number(1));
+        wb.setValue({0, 0, 2}, Value::number(0.035));
+        Engine engine(wb);
+        use(engine, path);
+        for (int round = 0; round < 4; ++round) {
+            if (round == 1) wb.setValue({0, 9, 0}, Value::text("nine"));
+            if (round == 2) wb.setValue({0, 20, 0}, Value::error(ErrorCode::NA));
+            if (round == 3) wb.setValue({0, 9, 0}, Value::number(0));
+            engine.calculateFull();
+            std::vector<Value> values;
+            for (int32_t r = 0; r < 40; ++r)
+                for (int32_t c = 1; c < 3; ++c) values.push_back(wb.value({0, r, c}));
+            rounds.push_back(std::move(values));
+        }
+        return engine.nativeFormulas();
+    };
+    std::vector<std::vector<Value>> general, interpreted, native;
+    run(Path::General, general);
+    run(Path::Interpreted, interpreted);
+    EXPECT_EQ(run(Path::Native, native), native::available() ? 78u : 0u);
+    for (size_t round = 0; round < general.size(); ++round)
+        for (size_t k = 0; k < general[round].size(); ++k) {
+            EXPECT_TRUE(sameBits(general[round][k], interpreted[round][k])) << "round " << round << " value " << k;
+            EXPECT_TRUE(sameBits(general[round][k], native[round][k]))
+                << "round " << round << " value " << k << ": general " << describe(general[round][k]) << ", native "
+                << describe(native[round][k]);
+        }
 }
 
 // One formula over inputs that change between recalculations: the expected
@@ -199,13 +270,13 @@ class FastPathRounds : public ::testing::TestWithParam<RoundsCase> {};
 
 TEST_P(FastPathRounds, ValuesAfterEachRecalculation) {
     const RoundsCase& c = GetParam();
-    for (bool fast : {true, false}) {
-        SCOPED_TRACE(fast ? "fast path" : "general path");
+    for (Path path : kAllPaths) {
+        SCOPED_TRACE(nameOf(path));
         Workbook wb;
         wb.addSheet("S");
         wb.setFormula({0, 0, 5}, c.formula);
         Engine engine(wb);
-        engine.setFastPath(fast);
+        use(engine, path);
         for (size_t round = 0; round < c.expected.size(); ++round) {
             wb.setValue({0, 0, 0}, c.a1[round]);
             wb.setValue({0, 0, 1}, c.b1[round]);
@@ -266,8 +337,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Lazy branches: the add-in call in the branch not taken is not made, and
 // the calls that are made come in the formulas' order.
 TEST(FastPath, UntakenBranchCallsNoExternalAndCallsKeepTheirOrder) {
-    for (bool fast : {true, false}) {
-        SCOPED_TRACE(fast ? "fast path" : "general path");
+    for (Path path : kAllPaths) {
+        SCOPED_TRACE(nameOf(path));
         Workbook wb;
         wb.addSheet("S");
         wb.setFormula({0, 0, 1}, "IF(A1>0,Probe(1),Probe(2))");
@@ -275,7 +346,7 @@ TEST(FastPath, UntakenBranchCallsNoExternalAndCallsKeepTheirOrder) {
         wb.setFormula({0, 2, 1}, "IFERROR(1/A1,Probe(6))");
         wb.setFormula({0, 3, 1}, "Probe(7)*2+Probe(8)");
         Engine engine(wb);
-        engine.setFastPath(fast);
+        use(engine, path);
         std::vector<double> seen;
         ExternalFunction probe;
         probe.name = "Probe";

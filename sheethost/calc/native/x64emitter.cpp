@@ -1,0 +1,191 @@
+#include "sheethost/calc/native/x64emitter.h"
+
+#include <cstring>
+
+namespace quorix::sheet::native {
+
+namespace {
+uint8_t low(uint8_t r) { return r & 7; }
+uint8_t high(uint8_t r) { return (r >> 3) & 1; }
+uint8_t num(Gpr r) { return uint8_t(r); }
+}  // namespace
+
+void X64Emitter::truncate(size_t size) {
+    code_.resize(size);
+    std::erase_if(patches_, [&](const Patch& p) { return p.at >= size; });
+    for (auto& at : labels_)
+        if (at > int64_t(size)) at = -1;
+}
+
+X64Emitter::Label X64Emitter::newLabel() {
+    labels_.push_back(-1);
+    return Label(labels_.size() - 1);
+}
+
+void X64Emitter::place(Label label) {
+    labels_[size_t(label)] = int64_t(code_.size());
+    // Resolve the jumps already written to it.
+    std::erase_if(patches_, [&](const Patch& p) {
+        if (p.target != label) return false;
+        const int32_t rel = int32_t(int64_t(code_.size()) - int64_t(p.at + 4));
+        std::memcpy(code_.data() + p.at, &rel, 4);
+        return true;
+    });
+}
+
+bool X64Emitter::allPlaced() const { return patches_.empty(); }
+
+void X64Emitter::dword(uint32_t v) {
+    for (int k = 0; k < 4; ++k) byte(uint8_t(v >> (8 * k)));
+}
+
+void X64Emitter::rex(bool w, uint8_t reg, uint8_t rm) {
+    const uint8_t r = uint8_t(0x40 | (w ? 8 : 0) | (high(reg) << 2) | high(rm));
+    if (r != 0x40) byte(r);
+}
+
+void X64Emitter::rex(bool w, uint8_t reg, Mem m) {
+    const uint8_t x = m.index >= 0 ? high(uint8_t(m.index)) : 0;
+    const uint8_t r = uint8_t(0x40 | (w ? 8 : 0) | (high(reg) << 2) | (x << 1) | high(num(m.base)));
+    if (r != 0x40) byte(r);
+}
+
+void X64Emitter::modrmRegister(uint8_t reg, uint8_t rm) { byte(uint8_t(0xC0 | (low(reg) << 3) | low(rm))); }
+
+void X64Emitter::modrmMemory(uint8_t reg, Mem m) {
+    // Always a displacement (mod 01 or 10), so rbp and r13 need no special
+    // case; rsp and r12 as base, and any index, need a SIB byte.
+    const bool short8 = m.disp >= -128 && m.disp <= 127;
+    const uint8_t mod = short8 ? 0x40 : 0x80;
+    const bool sib = m.index >= 0 || low(num(m.base)) == 4;
+    byte(uint8_t(mod | (low(reg) << 3) | (sib ? 4 : low(num(m.base)))));
+    if (sib) byte(uint8_t(((m.index >= 0 ? low(uint8_t(m.index)) : 4) << 3) | low(num(m.base))));
+    if (short8) byte(uint8_t(int8_t(m.disp)));
+    else dword(uint32_t(m.disp));
+}
+
+void X64Emitter::sse(SseOp op, Xmm dst, Xmm src) {
+    byte(0xF2);
+    rex(false, dst, src);
+    byte(0x0F);
+    byte(uint8_t(op));
+    modrmRegister(dst, src);
+}
+
+void X64Emitter::sse(SseOp op, Xmm dst, Mem m) {
+    byte(0xF2);
+    rex(false, dst, m);
+    byte(0x0F);
+    byte(uint8_t(op));
+    modrmMemory(dst, m);
+}
+
+void X64Emitter::pd(PdOp op, Xmm dst, Xmm src) {
+    byte(0x66);
+    rex(false, dst, src);
+    byte(0x0F);
+    byte(uint8_t(op));
+    modrmRegister(dst, src);
+}
+
+void X64Emitter::storeSd(Mem m, Xmm src) {
+    byte(0xF2);
+    rex(false, src, m);
+    byte(0x0F);
+    byte(0x11);
+    modrmMemory(src, m);
+}
+
+void X64Emitter::movqFromGpr(Xmm dst, Gpr src) {
+    byte(0x66);
+    rex(true, dst, num(src));
+    byte(0x0F);
+    byte(0x6E);
+    modrmRegister(dst, num(src));
+}
+
+void X64Emitter::cvtsi2sd(Xmm dst, Gpr src) {
+    byte(0xF2);
+    rex(true, dst, num(src));
+    byte(0x0F);
+    byte(0x2A);
+    modrmRegister(dst, num(src));
+}
+
+void X64Emitter::movImm64(Gpr dst, uint64_t value) {
+    rex(true, 0, num(dst));
+    byte(uint8_t(0xB8 + low(num(dst))));
+    for (int k = 0; k < 8; ++k) byte(uint8_t(value >> (8 * k)));
+}
+
+void X64Emitter::movImm32(Gpr dst, uint32_t value) {
+    rex(false, 0, num(dst));
+    byte(uint8_t(0xB8 + low(num(dst))));
+    dword(value);
+}
+
+void X64Emitter::movGpr(Gpr dst, Gpr src) {
+    rex(true, num(src), num(dst));
+    byte(0x89);
+    modrmRegister(num(src), num(dst));
+}
+
+void X64Emitter::load64(Gpr dst, Mem m) {
+    rex(true, num(dst), m);
+    byte(0x8B);
+    modrmMemory(num(dst), m);
+}
+
+void X64Emitter::leaGpr(Gpr dst, Mem m) {
+    rex(true, num(dst), m);
+    byte(0x8D);
+    modrmMemory(num(dst), m);
+}
+
+void X64Emitter::cmpByte(Mem m, uint8_t value) {
+    rex(false, 0, m);
+    byte(0x80);
+    modrmMemory(7, m);
+    byte(value);
+}
+
+void X64Emitter::push(Gpr r) {
+    rex(false, 0, num(r));
+    byte(uint8_t(0x50 + low(num(r))));
+}
+
+void X64Emitter::pop(Gpr r) {
+    rex(false, 0, num(r));
+    byte(uint8_t(0x58 + low(num(r))));
+}
+
+void X64Emitter::callGpr(Gpr r) {
+    rex(false, 0, num(r));
+    byte(0xFF);
+    modrmRegister(2, num(r));
+}
+
+void X64Emitter::ret() { byte(0xC3); }
+
+void X64Emitter::rel32To(Label target) {
+    const int64_t at = labels_[size_t(target)];
+    if (at >= 0) {
+        dword(uint32_t(int32_t(at - int64_t(code_.size() + 4))));
+        return;
+    }
+    patches_.push_back({code_.size(), target});
+    dword(0);
+}
+
+void X64Emitter::jump(Label target) {
+    byte(0xE9);
+    rel32To(target);
+}
+
+void X64Emitter::jumpIf(Cond cond, Label target) {
+    byte(0x0F);
+    byte(uint8_t(0x80 | uint8_t(cond)));
+    rel32To(target);
+}
+
+}  // namespace quorix::sheet::native

@@ -1,0 +1,88 @@
+#pragma once
+// A small x86-64 machine-code writer: what the native form of formulas needs
+// (scalar double arithmetic in SSE2 registers, loads and stores at a base
+// register plus a displacement, compares, jumps to labels, calls through a
+// register). Instructions are appended to a byte buffer; jumps to labels are
+// patched when the labels are placed.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorix::sheet::native {
+
+enum class Gpr : uint8_t { rax = 0, rcx = 1, rdx = 2, rbx = 3, rsp = 4, rbp = 5, rsi = 6, rdi = 7,
+                           r8 = 8, r9 = 9, r10 = 10, r11 = 11, r12 = 12, r13 = 13, r14 = 14, r15 = 15 };
+using Xmm = uint8_t;  // xmm0 to xmm15
+
+// A memory operand: [base + index + disp] (no index: [base + disp]).
+struct Mem {
+    Gpr base;
+    int32_t disp = 0;
+    int8_t index = -1;  // a Gpr's number, or -1
+};
+inline Mem at(Gpr base, int32_t disp = 0) { return {base, disp, -1}; }
+inline Mem at(Gpr base, Gpr index, int32_t disp) { return {base, disp, int8_t(index)}; }
+
+// Condition codes, as the low nibble of Jcc and SETcc.
+enum class Cond : uint8_t { b = 0x2, ae = 0x3, e = 0x4, ne = 0x5, be = 0x6, a = 0x7, p = 0xA, np = 0xB };
+
+// Scalar double operations F2 0F xx and packed 66 0F xx, by their opcode byte.
+enum class SseOp : uint8_t { movsdLoad = 0x10, add = 0x58, mul = 0x59, sub = 0x5C, min = 0x5D, div = 0x5E, max = 0x5F };
+enum class PdOp : uint8_t { movapd = 0x28, ucomisd = 0x2E, andpd = 0x54, xorpd = 0x57 };
+
+class X64Emitter {
+public:
+    using Label = int32_t;
+
+    const std::vector<uint8_t>& bytes() const { return code_; }
+    size_t size() const { return code_.size(); }
+    // Drops everything after `size` (a function that could not be finished);
+    // labels made since stay unplaced and must not be used.
+    void truncate(size_t size);
+
+    Label newLabel();
+    void place(Label label);
+    bool allPlaced() const;
+
+    // dst op= src, scalar double.
+    void sse(SseOp op, Xmm dst, Xmm src);
+    // dst op= [m], scalar double.
+    void sse(SseOp op, Xmm dst, Mem m);
+    void pd(PdOp op, Xmm dst, Xmm src);
+    void storeSd(Mem m, Xmm src);  // movsd [m], src
+    void movqFromGpr(Xmm dst, Gpr src);               // movq dst, src
+    void cvtsi2sd(Xmm dst, Gpr src);                  // dst = double(int64 src)
+
+    void movImm64(Gpr dst, uint64_t value);
+    void movImm32(Gpr dst, uint32_t value);  // zero-extends into the 64-bit register
+    void movGpr(Gpr dst, Gpr src);           // 64-bit
+    void load64(Gpr dst, Mem m);  // mov dst, qword [m]
+    void leaGpr(Gpr dst, Mem m);
+    void cmpByte(Mem m, uint8_t value);  // cmp byte [m], value
+    void push(Gpr r);
+    void pop(Gpr r);
+    void callGpr(Gpr r);
+    void ret();
+
+    void jump(Label target);
+    void jumpIf(Cond cond, Label target);
+
+private:
+    void byte(uint8_t b) { code_.push_back(b); }
+    void dword(uint32_t v);
+    void rex(bool w, uint8_t reg, uint8_t rm);
+    void rex(bool w, uint8_t reg, Mem m);
+    void modrmRegister(uint8_t reg, uint8_t rm);
+    void modrmMemory(uint8_t reg, Mem m);
+    void rel32To(Label target);
+
+    std::vector<uint8_t> code_;
+    std::vector<int64_t> labels_;  // position, or -1 while unplaced
+    struct Patch {
+        size_t at;  // the rel32's position
+        Label target;
+    };
+    std::vector<Patch> patches_;
+};
+
+}  // namespace quorix::sheet::native
