@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ostream>
-#include <thread>
 
 extern char** environ;
 
@@ -91,11 +92,25 @@ HostProcess::HostProcess(const HostLaunch& launch, std::ostream& log) : log_(log
     close(fds[1]);
     pid_ = pid;
     out_ = fds[0];
+    // Readable once the host has ended (-1 on kernels without pidfds).
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd_ >= 0) fcntl(pidfd_, F_SETFD, FD_CLOEXEC);
 }
 
 HostProcess::~HostProcess() {
     if (pid_ > 0) stop(std::chrono::milliseconds(0));
     if (out_ >= 0) close(out_);
+    if (pidfd_ >= 0) close(pidfd_);
+}
+
+void HostProcess::waitForEndOrOutput(std::chrono::milliseconds span) {
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (pidfd_ >= 0) fds[n++] = {pidfd_, POLLIN, 0};
+    if (out_ >= 0) fds[n++] = {out_, POLLIN, 0};
+    // Without a pidfd, look again every 20 ms.
+    if (pidfd_ < 0) span = std::min(span, std::chrono::milliseconds(20));
+    poll(fds, n, static_cast<int>(std::max<long long>(span.count(), 0)));
 }
 
 bool HostProcess::reap(bool wait) {
@@ -187,8 +202,9 @@ int HostProcess::stop(std::chrono::milliseconds grace) {
         const auto until = std::chrono::steady_clock::now() + span;
         while (!reap(false)) {
             drain(false);
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= until) return false;
+            waitForEndOrOutput(std::chrono::ceil<std::chrono::milliseconds>(until - now));
         }
         return true;
     };

@@ -63,9 +63,12 @@ public:
 private:
     bool reap(bool wait);
     void drain(bool untilEnd);
+    // Returns when the host ends or prints something, or after `span`.
+    void waitForEndOrOutput(std::chrono::milliseconds span);
 
     pid_t pid_ = -1;
     int out_ = -1;
+    int pidfd_ = -1;
     int status_ = 0;
     std::string pending_;
     std::ostream& log_;

@@ -105,9 +105,9 @@ int Registry::pumpFd() {
     return epoll_.get();
 }
 
-void Registry::watch(int fd, std::uint64_t token) {
+void Registry::watch(int fd, std::uint64_t token, bool edgeTriggered) {
     epoll_event ev {};
-    ev.events = EPOLLIN;
+    ev.events = EPOLLIN | (edgeTriggered ? EPOLLET : 0u);
     ev.data.u64 = token;
     if (::epoll_ctl(pumpFd(), EPOLL_CTL_ADD, fd, &ev) != 0) throw sock::lastError("cannot watch a window socket");
 }
@@ -261,7 +261,10 @@ void Registry::acceptAll(WindowHandle window, int listener) {
         auto conn = std::make_shared<Connection>();
         conn->token = nextToken_++;
         conn->window = window;
-        watch(fd.get(), conn->token);
+        // Edge-triggered, and left in the epoll set for good: its reader
+        // reads until the socket is empty, and reads on after a handler
+        // during which an event came (see readConnection).
+        watch(fd.get(), conn->token, true);
         conn->fd = std::move(fd);
         connections_[conn->token] = conn;
     }
@@ -271,7 +274,14 @@ void Registry::readConnection(const std::shared_ptr<Connection>& conn) {
     // One buffer serves nested pumps too: its bytes are copied out before any
     // handler runs.
     chunk_.resize(64 * 1024);
+    if (conn->busy) {
+        // A nested pump while its request is handled: the reader that runs
+        // the handler reads on once the reply is sent.
+        conn->missedEvent = true;
+        return;
+    }
     while (conn->fd && !conn->busy) {
+        conn->missedEvent = false;
         ssize_t got = ::recv(conn->fd.get(), chunk_.data(), chunk_.size(), 0);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -284,6 +294,12 @@ void Registry::readConnection(const std::shared_ptr<Connection>& conn) {
         }
         conn->buffer.insert(conn->buffer.end(), chunk_.begin(), chunk_.begin() + got);
         if (!dispatchFrames(conn)) return;
+        // A read short of the chunk that ended on whole requests emptied the
+        // socket of data: what comes later raises a new event. A synchronous
+        // sender sends nothing more before its reply, so this saves a read
+        // that would find nothing. A request cut short is read on, to see
+        // whether its sender hung up.
+        if (static_cast<std::size_t>(got) < chunk_.size() && conn->buffer.empty() && !conn->missedEvent) return;
     }
 }
 
@@ -309,10 +325,9 @@ bool Registry::dispatch(const std::shared_ptr<Connection>& conn, const wire::Req
                         std::vector<std::uint8_t>& data) {
     LResult result = 0;
     if (auto proc = handler(conn->window)) {
-        // Out of the epoll set while its handler runs: nested pumps must not
-        // read its next request, nor be woken by its hang-up.
+        // Nested pumps leave a busy connection alone: its next request and
+        // its hang-up wait for the reply (readConnection reads on after it).
         conn->busy = true;
-        unwatch(conn->fd.get());
         CopyDataStruct copy {header.dwData, header.cbData, header.cbData ? data.data() : nullptr};
         const LParam lParam = (header.flags & wire::kFlagCopyData) ? reinterpret_cast<LParam>(&copy) : header.lParam;
         try {
@@ -324,7 +339,6 @@ bool Registry::dispatch(const std::shared_ptr<Connection>& conn, const wire::Req
         }
         conn->busy = false;
         if (!conn->fd) return false;
-        if (!conn->closeAfterReply) watch(conn->fd.get(), conn->token);
     }
     const auto reply = wire::encodeReply(result);
     ssize_t sent;

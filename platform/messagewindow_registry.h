@@ -59,6 +59,7 @@ private:
         sock::UniqueFd fd;
         std::vector<std::uint8_t> buffer;
         bool busy = false;            // its request is being handled
+        bool missedEvent = false;     // a nested pump skipped it while busy
         bool closeAfterReply = false;  // its window went away meanwhile
     };
 
@@ -66,7 +67,7 @@ private:
     void forgetInherited();
     void removeFilesAtExit();
     void sweepStaleFiles(const std::string& dir);
-    void watch(int fd, std::uint64_t token);
+    void watch(int fd, std::uint64_t token, bool edgeTriggered = false);
     void unwatch(int fd);
     void acceptAll(WindowHandle window, int listener);
     void readConnection(const std::shared_ptr<Connection>& conn);

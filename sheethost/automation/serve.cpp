@@ -16,6 +16,7 @@
 #include "sheethost/automation/requests.h"
 #include "sheethost/automation/server.h"
 #include "sheethost/calc/engine.h"
+#include "sheethost/calc/native/nativecode.h"
 #include "sheethost/io/load.h"
 
 namespace quorix::sheethost::automation {
@@ -54,6 +55,7 @@ int serveWorkbook(const std::string& file, const std::vector<std::string>& addin
         return 2;
     }
     sheet::Engine engine(wb);
+    engine.setNativeCode(sheet::native::wantedByEnvironment());
     for (const auto& w : wb.warnings()) std::cerr << "warning: " << w << "\n";
     addins::EngineHost host(engine);
     for (const auto& path : addinPaths) {

@@ -92,6 +92,10 @@ bool Engine::calculateFull() {
         ev.reserve(fastStack_, fastLocals_, fastNumbers_);
         for (size_t i = 0; i < steps_.size(); ++i) {
             const Step& step = steps_[i];
+            if (step.native) {
+                i = runNative(i, ev);
+                continue;
+            }
             if (step.fast) {
                 evaluateFast(step, ev);
                 continue;
@@ -167,26 +171,51 @@ void Engine::buildSteps() {
                 fastStack_ = std::max(fastStack_, codes_[size_t(f)].maxStack);
                 fastLocals_ = std::max(fastLocals_, codes_[size_t(f)].locals);
                 fastNumbers_ = std::max(fastNumbers_, step.fast->maxStack);
-                if (nativeCode_ && nativeArena_.add(fastCodes_[size_t(f)])) ++nativeFormulas_;
             }
         }
         steps_.push_back(step);
     }
-    nativeArena_.finish();
+    if (nativeCode_ && native::available()) buildNativeRuns();
 }
 
-void Engine::evaluateFast(const Step& step, Evaluator& ev) {
-    const FastCode& fast = *step.fast;
-    int32_t start = 0;
-    if (fast.native) {
-        // Machine code calls nothing that asks for the caller or a context.
-        double* stack = ev.numberStack();
-        start = fast.native(stack, wb_.values(), fast.memos.data(), fast.cellOffsets.data());
-        if (start < 0) {
-            wb_.mutableValue(step.cell).assignNumber(stack[0]);
-            return;
+// Consecutive steps whose formulas have machine code form one run each.
+void Engine::buildNativeRuns() {
+    std::vector<uint8_t> hasCode(steps_.size(), 0);
+    for (size_t i = 0; i < steps_.size(); ++i)
+        if (steps_[i].fast) hasCode[i] = nativeArena_.add(fastCodes_[size_t(steps_[i].formula)]);
+    std::vector<native::RunStep> run;
+    auto close = [&](size_t end) {
+        if (nativeArena_.addRun(run))
+            for (const auto& s : run) steps_[size_t(s.stepIndex)].runEnd = int32_t(end);
+        run.clear();
+    };
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        if (!hasCode[i]) {
+            close(i);
+            continue;
         }
+        run.push_back({steps_[i].fast, steps_[i].cell, int32_t(i), &steps_[i].native});
     }
+    close(steps_.size());
+    nativeArena_.finish();
+    // Where the system refused executable memory the entries stay null.
+    nativeFormulas_ = size_t(std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.native; }));
+}
+
+size_t Engine::runNative(size_t i, Evaluator& ev) {
+    double* stack = ev.numberStack();
+    const int64_t r = steps_[i].native(stack, wb_.values());
+    if (r < 0) return size_t(steps_[i].runEnd) - 1;
+    // A step the machine code left to the interpreter (or only its storing).
+    const size_t k = size_t(uint64_t(r) >> 32);
+    const uint32_t at = uint32_t(uint64_t(r));
+    if (at == native::kStoreResult) wb_.mutableValue(steps_[k].cell).assignNumber(stack[0]);
+    else evaluateFast(steps_[k], ev, int32_t(at));
+    return k;
+}
+
+void Engine::evaluateFast(const Step& step, Evaluator& ev, int32_t start) {
+    const FastCode& fast = *step.fast;
     CallContext ctx{*this, wb_, step.anchor, true, false};
     caller_ = step.anchor;
     double x;

@@ -95,9 +95,16 @@ private:
         int32_t cell = 0;  // the anchor's cell id
         CellAddress anchor;
         const FastCode* fast = nullptr;  // null: the general evaluator (array formulas, cycles)
+        // Machine code of the run of steps this one belongs to, entered here,
+        // and the step after the run's last.
+        native::RunEntry native = nullptr;
+        int32_t runEnd = 0;
     };
     void buildSteps();
-    void evaluateFast(const Step& step, Evaluator& ev);
+    void buildNativeRuns();
+    void evaluateFast(const Step& step, Evaluator& ev, int32_t start = 0);
+    // Runs the machine code from step i; returns the last step it covered.
+    size_t runNative(size_t i, Evaluator& ev);
     void evaluateCycle(const std::vector<int32_t>& cycle, Evaluator& ev);
     [[gnu::noinline]] void reportCutArray(int32_t f, const Matrix& result);
     Evaluator& evaluatorForDepth();

@@ -64,20 +64,11 @@ struct PowMemo {
     double x = 1, y = 1, r = 1;
 };
 
-class Value;
-
-// The numeric form compiled to machine code (calc/native/): runs from the
-// first instruction and returns -1 with the result in stack[0], or the index
-// of the instruction the interpreter is to go on with, the stack's slots
-// below it stored in stack. Formulas of the same shape (filled down or
-// across) share one function; `operands` holds the byte offsets from
-// `cells` of the cells this formula reads, in the order of its instructions.
-using NativeEntry = int32_t (*)(double* stack, const Value* cells, PowMemo* memos, const int64_t* operands);
-
 struct FastCode {
     bool usable = false;  // false: run the general evaluator from the start
-    NativeEntry native = nullptr;
-    std::vector<int64_t> cellOffsets;  // native's operands
+    // Its machine code's operands (calc/native/): the byte offsets from the
+    // first cell of the cells it reads, in the order of its instructions.
+    std::vector<int64_t> cellOffsets;
     mutable std::vector<PowMemo> memos;  // one per power instruction (its b)
     std::vector<FastInstr> instrs;
     std::vector<int32_t> targets;  // Choose's jump tables, as indices into instrs

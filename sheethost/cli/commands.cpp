@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sheethost/calc/engine.h"
+#include "sheethost/calc/native/nativecode.h"
 #include "sheethost/cli/value_text.h"
 #include "sheethost/functions/reference.h"
 #include "sheethost/io/load.h"
@@ -58,6 +59,7 @@ int evalCommand(const std::string& file, const std::vector<std::string>& ranges,
         return 2;
     }
     Engine engine(wb);
+    engine.setNativeCode(native::wantedByEnvironment());
     const std::shared_ptr<void> prepared = setup ? setup(engine) : nullptr;
     for (const auto& w : wb.warnings()) std::cerr << "warning: " << w << "\n";
     engine.calculateFull();

@@ -1,6 +1,7 @@
 #include "sheethost/model/value.h"
 
 #include <array>
+#include <cstring>
 
 #include "sheethost/model/areas.h"
 
@@ -48,10 +49,21 @@ Value Value::areas(std::shared_ptr<const AreaList> a) {
 }
 
 Value::Layout Value::layout() {
-    const Value v;
-    const auto* base = reinterpret_cast<const char*>(&v);
-    return {sizeof(Value), size_t(reinterpret_cast<const char*>(&v.type_) - base),
-            size_t(reinterpret_cast<const char*>(&v.data_.num) - base), uint8_t(ValueType::Number)};
+    const Value empty, text = Value::text("x");
+    const auto* base = reinterpret_cast<const char*>(&empty);
+    const size_t payload = size_t(reinterpret_cast<const char*>(&empty.payload_) - base);
+    const auto firstWord = [payload](const Value& v) {
+        const void* word;
+        std::memcpy(&word, reinterpret_cast<const char*>(&v) + payload, sizeof word);
+        return word;
+    };
+    const bool known = firstWord(empty) == nullptr && text.payload_ && firstWord(text) == text.payload_.get();
+    return {sizeof(Value),
+            size_t(reinterpret_cast<const char*>(&empty.type_) - base),
+            size_t(reinterpret_cast<const char*>(&empty.data_.num) - base),
+            uint8_t(ValueType::Number),
+            payload,
+            known};
 }
 
 const std::string& Value::str() const {

@@ -78,6 +78,11 @@ public:
     struct Layout {
         size_t size, typeOffset, numberOffset;
         uint8_t numberType;
+        // The word that is null exactly when there is no payload to release
+        // (assignNumber's test); payloadKnown false when the library's
+        // shared pointer keeps it elsewhere.
+        size_t payloadOffset;
+        bool payloadKnown;
     };
     static Layout layout();
 

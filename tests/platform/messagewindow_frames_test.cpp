@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr MessageId kThrow = 0xC0DE;
+constexpr MessageId kNested = 0xC0DF;
 
 Bytes request(const wire::RequestHeader& header, const Bytes& data = {}) {
     auto head = wire::encodeRequestHeader(header);
@@ -44,6 +46,7 @@ protected:
         window_ = createMessageWindow([this](WindowHandle, MessageId msg, WParam wParam, LParam lParam) -> LResult {
             ++calls_;
             if (msg == kThrow) throw std::runtime_error("handler failed");
+            if (msg == kNested && duringHandler_) duringHandler_();
             if (msg != WM_COPYDATA) return static_cast<LResult>(wParam) + lParam;
             const auto* data = reinterpret_cast<const CopyDataStruct*>(lParam);
             LResult sum = static_cast<LResult>(data->dwData);
@@ -84,6 +87,7 @@ protected:
 
     WindowHandle window_ = 0;
     int calls_ = 0;
+    std::function<void()> duringHandler_;  // run by the handler of kNested
 };
 
 TEST(MessageFrames, FieldsSitAtFixedLittleEndianOffsets) {
@@ -182,6 +186,32 @@ TEST_F(RawClientTest, FailingHandlerCostsItsSenderTheAnswerOnly) {
     write(fd, request({window_, 0xC123, 3, 4, 0, 0, 0}));
     pumpMessages();
     EXPECT_EQ(reply(fd), 7);
+    ::close(fd);
+}
+
+// A request that arrives while the same connection's handler pumps (a
+// nested pump leaves a busy connection alone) is read once the reply is
+// out, and so is the sender's hang-up.
+TEST_F(RawClientTest, RequestArrivingWhileItsConnectionIsBusyIsAnsweredAfterTheReply) {
+    int fd = connectRaw();
+    duringHandler_ = [&] {
+        write(fd, request({window_, 0xC123, 5, 6, 0, 0, 0}));
+        pumpMessages();
+    };
+    write(fd, request({window_, kNested, 1, 2, 0, 0, 0}));
+    pumpMessages();
+    EXPECT_EQ(reply(fd), 3);
+    EXPECT_EQ(reply(fd), 11);
+    EXPECT_EQ(calls_, 2);
+
+    duringHandler_ = [&] {
+        ::shutdown(fd, SHUT_WR);
+        pumpMessages();
+    };
+    write(fd, request({window_, kNested, 1, 1, 0, 0, 0}));
+    pumpMessages();
+    EXPECT_EQ(reply(fd), 2);
+    EXPECT_FALSE(reply(fd));  // the window closed its end
     ::close(fd);
 }
 

@@ -3,10 +3,13 @@
 #include <sys/mman.h>
 
 #include <bit>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
-#include <string>
+#include <string_view>
 
 #include "sheethost/model/value.h"
 
@@ -18,27 +21,58 @@ bool available() { return true; }
 bool available() { return false; }
 #endif
 
+bool wantedByEnvironment() {
+    const char* value = std::getenv("QUORIX_NATIVE_CODE");
+    return value == nullptr || std::string_view(value) != "0";
+}
+
 namespace {
 
-// Slots 0 to 8 live in xmm0 to xmm8; four scratch registers; three
-// constants kept in registers across the function (reloaded after calls).
+// The convention between a run and its shape functions:
+// - rdi: the numeric stack (slots are stored there on leaving for the
+//   interpreter), rsi: the first cell; both kept by the shape functions.
+// - rdx: the formula's power memos, rcx: its cell operands' offsets.
+// - xmm13, xmm14, xmm15 hold 0, the mask of a double's magnitude and 1e-15,
+//   set at the run's entry; a shape function that calls out sets them again.
+// - A shape function returns -1 in eax with its number in xmm0, or the
+//   instruction to go on with in eax.
+// Slots 0 to 8 live in xmm0 to xmm8; xmm9 to xmm12 are scratch.
 constexpr int kSlots = 9;
 constexpr Xmm kA = 9, kB = 10, kC = 11, kD = 12;
 constexpr Xmm kZero = 13, kAbsMask = 14, kTolerance = 15;
 constexpr Xmm slot(int k) { return Xmm(k); }
-
-// Registers kept across the function: the stack, the cells, the memos, the
-// formula's cell operands.
-constexpr Gpr kStack = Gpr::rbx, kCells = Gpr::r12, kMemos = Gpr::r13, kOperands = Gpr::r14;
+constexpr Gpr kStack = Gpr::rdi, kCells = Gpr::rsi, kMemos = Gpr::rdx, kOperands = Gpr::rcx;
 
 constexpr uint64_t kAbsBits = 0x7FFF'FFFF'FFFF'FFFFull;
 constexpr uint64_t kSignBits = 0x8000'0000'0000'0000ull;
 
 extern "C" double quorixNativePow(PowMemo* memo, double x, double y) { return powThroughMemo(*memo, x, y); }
 
-class FunctionWriter {
+void constant(X64Emitter& em, Xmm r, double value) {
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    if (bits == 0) {
+        em.pd(PdOp::xorpd, r, r);
+        return;
+    }
+    em.movImm64(Gpr::rax, bits);
+    em.movqFromGpr(r, Gpr::rax);
+}
+
+void loadConstantRegisters(X64Emitter& em) {
+    em.pd(PdOp::xorpd, kZero, kZero);
+    constant(em, kAbsMask, std::bit_cast<double>(kAbsBits));
+    constant(em, kTolerance, 1e-15);
+}
+
+bool usesMemos(const FastCode& fast) {
+    for (const FastInstr& p : fast.instrs)
+        if (p.op == FOp::Pow || p.op == FOp::PowCell || p.op == FOp::PowNum) return true;
+    return false;
+}
+
+class ShapeWriter {
 public:
-    FunctionWriter(X64Emitter& em, const FastCode& fast, const Value::Layout& layout)
+    ShapeWriter(X64Emitter& em, const FastCode& fast, const Value::Layout& layout)
         : em_(em), fast_(fast), layout_(layout) {}
 
     bool write() {
@@ -46,64 +80,30 @@ public:
         const size_t n = fast_.instrs.size();
         labels_.resize(n);
         for (auto& l : labels_) l = em_.newLabel();
-        epilogue_ = em_.newLabel();
-        // Five pushes keep calls 16-byte aligned.
-        em_.push(Gpr::rbx);
-        em_.push(Gpr::rbp);
-        em_.push(Gpr::r12);
-        em_.push(Gpr::r13);
-        em_.push(Gpr::r14);
-        em_.movGpr(kStack, Gpr::rdi);
-        em_.movGpr(kCells, Gpr::rsi);
-        em_.movGpr(kMemos, Gpr::rdx);
-        em_.movGpr(kOperands, Gpr::rcx);
-        loadConstantRegisters();
         int operand = 0;  // the first cell operand of each instruction
         for (size_t i = 0; i < n; ++i) {
             em_.place(labels_[i]);
             if (!instruction(int32_t(i), operand)) return false;
             operand += cellOperandCount(fast_.instrs[i].op);
         }
+        for (auto& emitOutOfLine : outOfLine_) emitOutOfLine();
         for (const auto& [i, label] : spillExits_) {
             em_.place(label);
             const int depth = fast_.depthAt(size_t(i));
             for (int k = 0; k < depth; ++k) em_.storeSd(at(kStack, 8 * k), slot(k));
             em_.movImm32(Gpr::rax, uint32_t(i));
-            em_.jump(epilogue_);
+            em_.ret();
         }
         for (const auto& [i, label] : plainExits_) {
             em_.place(label);
             em_.movImm32(Gpr::rax, uint32_t(i));
-            em_.jump(epilogue_);
+            em_.ret();
         }
-        em_.place(epilogue_);
-        em_.pop(Gpr::r14);
-        em_.pop(Gpr::r13);
-        em_.pop(Gpr::r12);
-        em_.pop(Gpr::rbp);
-        em_.pop(Gpr::rbx);
-        em_.ret();
-        return em_.allPlaced();
+        return true;
     }
 
 private:
     using Label = X64Emitter::Label;
-
-    void constant(Xmm r, double value) {
-        const uint64_t bits = std::bit_cast<uint64_t>(value);
-        if (bits == 0) {
-            em_.pd(PdOp::xorpd, r, r);
-            return;
-        }
-        em_.movImm64(Gpr::rax, bits);
-        em_.movqFromGpr(r, Gpr::rax);
-    }
-    void constantBits(Xmm r, uint64_t bits) { constant(r, std::bit_cast<double>(bits)); }
-    void loadConstantRegisters() {
-        em_.pd(PdOp::xorpd, kZero, kZero);
-        constantBits(kAbsMask, kAbsBits);
-        constant(kTolerance, 1e-15);
-    }
 
     // Leaving for the interpreter at instruction i: with the registers'
     // slots stored first, or with the slots already in memory.
@@ -209,7 +209,7 @@ private:
         const Outcomes o = outcomesOf(k);
         compare(x, y, o.less ? yes : no, o.equal ? yes : no, o.greater ? yes : no);
         em_.place(yes);
-        constant(dst, 1.0);
+        constant(em_, dst, 1.0);
         em_.jump(done);
         em_.place(no);
         em_.pd(PdOp::xorpd, dst, dst);
@@ -225,32 +225,48 @@ private:
         em_.place(nonzero);
     }
 
-    // The power instructions call the interpreter's own memo and pow.
-    bool power(int32_t i, const FastInstr& p, int depth, int operand) {
+    // A power: the memo's result when x and y are its operands bit for bit
+    // (a discount factor's cycle seldom changes), else, out of line, the
+    // interpreter's own memo and pow.
+    void power(int32_t i, const FastInstr& p, int depth, int operand) {
         const int xSlot = p.op == FOp::Pow ? depth - 2 : depth - 1;
-        if (p.op == FOp::PowCell) checkCell(i, operand);
-        for (int k = 0; k < depth; ++k) em_.storeSd(at(kStack, 8 * k), slot(k));
-        em_.sse(SseOp::movsdLoad, 0, at(kStack, 8 * xSlot));
-        if (p.op == FOp::Pow) {
-            em_.sse(SseOp::movsdLoad, 1, at(kStack, 8 * (depth - 1)));
-        } else if (p.op == FOp::PowCell) {
-            operandOffset(operand);
-            em_.sse(SseOp::movsdLoad, 1, at(kCells, Gpr::rax, int32_t(layout_.numberOffset)));
-        } else {
-            constant(1, p.num);
-        }
-        const size_t memo = size_t(p.b) * sizeof(PowMemo);
-        if (memo > size_t(std::numeric_limits<int32_t>::max())) return false;
-        em_.leaGpr(Gpr::rdi, at(kMemos, int32_t(memo)));
-        em_.movImm64(Gpr::rax, reinterpret_cast<uint64_t>(&quorixNativePow));
-        em_.callGpr(Gpr::rax);
-        em_.pd(PdOp::ucomisd, 0, 0);
-        em_.jumpIf(Cond::p, plainExitAt(i));
-        em_.pd(PdOp::movapd, kA, 0);
-        for (int k = 0; k < xSlot; ++k) em_.sse(SseOp::movsdLoad, slot(k), at(kStack, 8 * k));
-        em_.pd(PdOp::movapd, slot(xSlot), kA);
-        loadConstantRegisters();
-        return true;
+        const Xmm x = slot(xSlot);
+        Xmm y = kC;
+        if (p.op == FOp::Pow) y = slot(depth - 1);
+        else if (p.op == FOp::PowCell) loadCell(i, operand, kC);
+        else constant(em_, kC, p.num);
+        const int32_t memo = int32_t(size_t(p.b) * sizeof(PowMemo));
+        Label miss = em_.newLabel(), done = em_.newLabel();
+        em_.movqToGpr(Gpr::rax, x);
+        em_.cmp64(Gpr::rax, at(kMemos, memo + int32_t(offsetof(PowMemo, x))));
+        em_.jumpIf(Cond::ne, miss);
+        em_.movqToGpr(Gpr::rax, y);
+        em_.cmp64(Gpr::rax, at(kMemos, memo + int32_t(offsetof(PowMemo, y))));
+        em_.jumpIf(Cond::ne, miss);
+        em_.sse(SseOp::movsdLoad, kA, at(kMemos, memo + int32_t(offsetof(PowMemo, r))));
+        em_.place(done);
+        em_.pd(PdOp::movapd, x, kA);
+        outOfLine_.push_back([this, i, depth, x, y, memo, miss, done] {
+            em_.place(miss);
+            for (int k = 0; k < depth; ++k) em_.storeSd(at(kStack, 8 * k), slot(k));
+            em_.pd(PdOp::movapd, kA, x);
+            em_.pd(PdOp::movapd, kB, y);
+            em_.pd(PdOp::movapd, 0, kA);
+            em_.pd(PdOp::movapd, 1, kB);
+            // Four pushes keep the call 16-byte aligned: the run's call put
+            // the stack at a multiple of 16.
+            for (Gpr r : {kStack, kCells, kMemos, kOperands}) em_.push(r);
+            em_.leaGpr(Gpr::rdi, at(kMemos, memo));
+            em_.movImm64(Gpr::rax, reinterpret_cast<uint64_t>(&quorixNativePow));
+            em_.callGpr(Gpr::rax);
+            for (Gpr r : {kOperands, kMemos, kCells, kStack}) em_.pop(r);
+            em_.pd(PdOp::ucomisd, 0, 0);
+            em_.jumpIf(Cond::p, plainExitAt(i));
+            em_.pd(PdOp::movapd, kA, 0);
+            for (int k = 0; k < depth; ++k) em_.sse(SseOp::movsdLoad, slot(k), at(kStack, 8 * k));
+            loadConstantRegisters(em_);
+            em_.jump(done);
+        });
     }
 
     bool instruction(int32_t i, int operand) {
@@ -259,17 +275,17 @@ private:
         const SlotKind* kinds = fast_.kinds.data() + p.kinds;
         const FOp op = p.op;
         switch (op) {
-        case FOp::PushNum: constant(slot(d), p.num); return true;
+        case FOp::PushNum: constant(em_, slot(d), p.num); return true;
         case FOp::PushConst:
-        case FOp::PushRef: constant(slot(d), double(p.a)); return true;
+        case FOp::PushRef: constant(em_, slot(d), double(p.a)); return true;
         case FOp::Load: loadCell(i, operand, slot(d)); return true;
         case FOp::Neg:
-            constantBits(kD, kSignBits);
+            constant(em_, kD, std::bit_cast<double>(kSignBits));
             em_.pd(PdOp::xorpd, slot(d - 1), kD);
             return true;
         case FOp::Percent:
             em_.pd(PdOp::movapd, kA, slot(d - 1));
-            constant(kD, 100);
+            constant(em_, kD, 100);
             em_.sse(SseOp::div, kA, kD);
             requireFinite(i, kA, kD);
             em_.sse(SseOp::add, kA, kZero);  // -0 becomes 0
@@ -285,7 +301,7 @@ private:
             em_.pd(PdOp::movapd, slot(d - 1), kA);
             return true;
         case FOp::AddNum: case FOp::SubNum: case FOp::MulNum: case FOp::DivNum:
-            constant(kC, p.num);
+            constant(em_, kC, p.num);
             arithmetic(i, FOp(int(FOp::Add) + int(op) - int(FOp::AddNum)), slot(d - 1), kC);
             em_.pd(PdOp::movapd, slot(d - 1), kA);
             return true;
@@ -297,17 +313,20 @@ private:
             return true;
         case FOp::AddCN: case FOp::SubCN: case FOp::MulCN: case FOp::DivCN:
             loadCell(i, operand, kB);
-            constant(kC, p.num);
+            constant(em_, kC, p.num);
             arithmetic(i, FOp(int(FOp::Add) + int(op) - int(FOp::AddCN)), kB, kC);
             em_.pd(PdOp::movapd, slot(d), kA);
             return true;
         case FOp::AddNC: case FOp::SubNC: case FOp::MulNC: case FOp::DivNC:
             loadCell(i, operand, kC);
-            constant(kB, p.num);
+            constant(em_, kB, p.num);
             arithmetic(i, FOp(int(FOp::Add) + int(op) - int(FOp::AddNC)), kB, kC);
             em_.pd(PdOp::movapd, slot(d), kA);
             return true;
-        case FOp::Pow: case FOp::PowCell: case FOp::PowNum: return power(i, p, d, operand);
+        case FOp::Pow: case FOp::PowCell: case FOp::PowNum:
+            if (size_t(p.b) * sizeof(PowMemo) > size_t(std::numeric_limits<int32_t>::max() / 2)) return false;
+            power(i, p, d, operand);
+            return true;
         case FOp::Eq: case FOp::Ne: case FOp::Lt: case FOp::Le: case FOp::Gt: case FOp::Ge:
             compareInto(slot(d - 2), int(op) - int(FOp::Eq), slot(d - 2), slot(d - 1));
             return true;
@@ -316,7 +335,7 @@ private:
             compareInto(slot(d - 1), int(op) - int(FOp::EqCell), slot(d - 1), kC);
             return true;
         case FOp::EqNum: case FOp::NeNum: case FOp::LtNum: case FOp::LeNum: case FOp::GtNum: case FOp::GeNum:
-            constant(kC, p.num);
+            constant(em_, kC, p.num);
             compareInto(slot(d - 1), int(op) - int(FOp::EqNum), slot(d - 1), kC);
             return true;
         case FOp::JumpIfNotEq: case FOp::JumpIfNotNe: case FOp::JumpIfNotLt:
@@ -344,10 +363,10 @@ private:
                     em_.jumpIf(Cond::ne, decided);
                 }
             }
-            constant(slot(from), isAnd ? 1.0 : 0.0);  // none decided it
+            constant(em_, slot(from), isAnd ? 1.0 : 0.0);  // none decided it
             em_.jump(done);
             em_.place(decided);
-            constant(slot(from), isAnd ? 0.0 : 1.0);
+            constant(em_, slot(from), isAnd ? 0.0 : 1.0);
             em_.place(done);
             return true;
         }
@@ -382,9 +401,9 @@ private:
                 em_.jump(exitAt(i));
                 return true;
             }
-            em_.storeSd(at(kStack, 0), slot(d - 1));
+            if (d > 1) em_.pd(PdOp::movapd, 0, slot(d - 1));
             em_.movImm32(Gpr::rax, uint32_t(-1));
-            em_.jump(epilogue_);
+            em_.ret();
             return true;
         case FOp::Choose:
         case FOp::Call:
@@ -400,43 +419,13 @@ private:
     const FastCode& fast_;
     const Value::Layout& layout_;
     std::vector<Label> labels_;
-    Label epilogue_ = -1;
     std::map<int32_t, Label> spillExits_, plainExits_;
+    std::vector<std::function<void()>> outOfLine_;
 };
-
-}  // namespace
-
-NativeArena::~NativeArena() {
-    if (memory_) ::munmap(memory_, size_);
-}
-
-NativeArena::NativeArena(NativeArena&& other) noexcept
-    : emitter_(std::move(other.emitter_)), pending_(std::move(other.pending_)), shapes_(std::move(other.shapes_)),
-      memory_(other.memory_),
-      size_(other.size_) {
-    other.memory_ = nullptr;
-    other.size_ = 0;
-}
-
-NativeArena& NativeArena::operator=(NativeArena&& other) noexcept {
-    if (this != &other) {
-        if (memory_) ::munmap(memory_, size_);
-        emitter_ = std::move(other.emitter_);
-        pending_ = std::move(other.pending_);
-        shapes_ = std::move(other.shapes_);
-        memory_ = other.memory_;
-        size_ = other.size_;
-        other.memory_ = nullptr;
-        other.size_ = 0;
-    }
-    return *this;
-}
-
-namespace {
 
 // What the machine code of a FastCode depends on: everything but the cells
 // it reads, so that formulas filled down share one function.
-std::string shapeOf(const FastCode& fast) {
+std::string shapeKey(const FastCode& fast) {
     std::string key;
     auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
     put(fast.maxStack);
@@ -454,36 +443,131 @@ std::string shapeOf(const FastCode& fast) {
     return key;
 }
 
+const Value::Layout& valueLayout() {
+    static const Value::Layout layout = Value::layout();
+    return layout;
+}
+
 }  // namespace
 
-bool NativeArena::add(FastCode& fast) {
-    if (!available() || !fast.usable) return false;
-    static const Value::Layout layout = Value::layout();
-    std::vector<int64_t> offsets;
-    for (const FastInstr& p : fast.instrs) {
-        const int cells = cellOperandCount(p.op);
-        if (cells >= 1) offsets.push_back(int64_t(p.a) * int64_t(layout.size));
-        if (cells == 2) offsets.push_back(int64_t(p.b) * int64_t(layout.size));
+NativeArena::~NativeArena() {
+    if (memory_) ::munmap(memory_, size_);
+}
+
+NativeArena::NativeArena(NativeArena&& other) noexcept
+    : emitter_(std::move(other.emitter_)), shapes_(std::move(other.shapes_)), shapeOf_(std::move(other.shapeOf_)),
+      entries_(std::move(other.entries_)), memory_(other.memory_), size_(other.size_) {
+    other.memory_ = nullptr;
+    other.size_ = 0;
+}
+
+NativeArena& NativeArena::operator=(NativeArena&& other) noexcept {
+    if (this != &other) {
+        if (memory_) ::munmap(memory_, size_);
+        emitter_ = std::move(other.emitter_);
+        shapes_ = std::move(other.shapes_);
+        shapeOf_ = std::move(other.shapeOf_);
+        entries_ = std::move(other.entries_);
+        memory_ = other.memory_;
+        size_ = other.size_;
+        other.memory_ = nullptr;
+        other.size_ = 0;
     }
-    auto [shape, fresh] = shapes_.try_emplace(shapeOf(fast), kNoFunction);
+    return *this;
+}
+
+bool NativeArena::add(FastCode& fast) {
+    // Past this much code (a workbook of very many different formulas) the
+    // rest stay interpreted rather than multiply the workbook's memory.
+    constexpr size_t kMaxCodeBytes = size_t(64) << 20;
+    if (!available() || !fast.usable || emitter_.size() > kMaxCodeBytes) return false;
+    const Value::Layout& layout = valueLayout();
+    auto [shape, fresh] = shapes_.try_emplace(shapeKey(fast), kNoFunction);
     if (fresh) {
-        const size_t start = emitter_.size();
-        FunctionWriter writer(emitter_, fast, layout);
-        if (writer.write()) {
-            shape->second = start;
-        } else {
-            emitter_.truncate(start);
-        }
+        const X64Emitter::Mark start = emitter_.mark();
+        ShapeWriter writer(emitter_, fast, layout);
+        if (writer.write() && emitter_.allPlaced()) shape->second = start.size;
+        else emitter_.truncate(start);
     }
     if (shape->second == kNoFunction) return false;
-    fast.cellOffsets = std::move(offsets);
-    pending_.emplace_back(&fast, shape->second);
+    fast.cellOffsets.clear();
+    for (const FastInstr& p : fast.instrs) {
+        const int cells = cellOperandCount(p.op);
+        if (cells >= 1) fast.cellOffsets.push_back(int64_t(p.a) * int64_t(layout.size));
+        if (cells == 2) fast.cellOffsets.push_back(int64_t(p.b) * int64_t(layout.size));
+    }
+    shapeOf_[&fast] = shape->second;
+    return true;
+}
+
+bool NativeArena::addRun(const std::vector<RunStep>& steps) {
+    if (steps.empty()) return false;
+    const Value::Layout& layout = valueLayout();
+    for (const RunStep& s : steps) {
+        const uint64_t end = uint64_t(s.cell) * layout.size + layout.size;
+        if (s.cell < 0 || end > uint64_t(std::numeric_limits<int32_t>::max()) || !shapeOf_.contains(s.fast) ||
+            !layout.payloadKnown)
+            return false;
+    }
+    const X64Emitter::Mark start = emitter_.mark();
+    X64Emitter& em = emitter_;
+    // The entries: the constant registers, then the step's place in the run.
+    std::vector<X64Emitter::Label> bodies(steps.size()), exits(steps.size()), stores(steps.size());
+    for (size_t j = 0; j < steps.size(); ++j) {
+        bodies[j] = em.newLabel();
+        exits[j] = em.newLabel();
+        stores[j] = em.newLabel();
+    }
+    std::vector<size_t> entryAt(steps.size());
+    for (size_t j = 0; j < steps.size(); ++j) {
+        entryAt[j] = em.size();
+        loadConstantRegisters(em);
+        em.jump(bodies[j]);
+    }
+    std::unordered_map<size_t, X64Emitter::Label> shapeLabels;
+    for (size_t j = 0; j < steps.size(); ++j) {
+        const RunStep& s = steps[j];
+        em.place(bodies[j]);
+        if (!s.fast->cellOffsets.empty())
+            em.movImm64(kOperands, reinterpret_cast<uint64_t>(s.fast->cellOffsets.data()));
+        if (usesMemos(*s.fast)) em.movImm64(kMemos, reinterpret_cast<uint64_t>(s.fast->memos.data()));
+        // The shape functions lie before the run, at known places: label them.
+        const size_t function = shapeOf_.at(s.fast);
+        auto [label, fresh] = shapeLabels.try_emplace(function, 0);
+        if (fresh) label->second = em.labelAt(function);
+        em.call(label->second);
+        em.testEax();
+        em.jumpIf(Cond::ns, exits[j]);
+        const int32_t cell = int32_t(int64_t(s.cell) * int64_t(layout.size));
+        em.cmpQwordZero(at(kCells, cell + int32_t(layout.payloadOffset)));
+        em.jumpIf(Cond::ne, stores[j]);
+        em.movByte(at(kCells, cell + int32_t(layout.typeOffset)), layout.numberType);
+        em.storeSd(at(kCells, cell + int32_t(layout.numberOffset)), 0);
+    }
+    em.movImm64(Gpr::rax, uint64_t(-1));
+    em.ret();
+    for (size_t j = 0; j < steps.size(); ++j) {
+        // rax: the instruction (its upper half clear), or kStoreResult.
+        em.place(stores[j]);
+        em.storeSd(at(kStack, 0), 0);
+        em.movImm32(Gpr::rax, kStoreResult);
+        em.place(exits[j]);
+        em.movImm32(Gpr::rdx, uint32_t(steps[j].stepIndex));
+        em.shlImm(Gpr::rdx, 32);
+        em.orGpr(Gpr::rax, Gpr::rdx);
+        em.ret();
+    }
+    if (!em.allPlaced()) {
+        em.truncate(start);
+        return false;
+    }
+    for (size_t j = 0; j < steps.size(); ++j) entries_.emplace_back(steps[j].entry, entryAt[j]);
     return true;
 }
 
 void NativeArena::finish() {
     const auto& bytes = emitter_.bytes();
-    if (bytes.empty() || memory_) return;
+    if (entries_.empty() || memory_) return;
     void* memory = ::mmap(nullptr, bytes.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return;
     std::memcpy(memory, bytes.data(), bytes.size());
@@ -493,10 +577,10 @@ void NativeArena::finish() {
     }
     memory_ = memory;
     size_ = bytes.size();
-    for (auto& [fast, offset] : pending_)
-        fast->native = reinterpret_cast<NativeEntry>(static_cast<char*>(memory) + offset);
-    pending_.clear();
+    for (auto& [entry, offset] : entries_) *entry = reinterpret_cast<RunEntry>(static_cast<char*>(memory) + offset);
+    entries_.clear();
     shapes_.clear();
+    shapeOf_.clear();
     emitter_ = X64Emitter();
 }
 

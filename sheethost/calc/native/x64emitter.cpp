@@ -10,30 +10,38 @@ uint8_t high(uint8_t r) { return (r >> 3) & 1; }
 uint8_t num(Gpr r) { return uint8_t(r); }
 }  // namespace
 
-void X64Emitter::truncate(size_t size) {
-    code_.resize(size);
-    std::erase_if(patches_, [&](const Patch& p) { return p.at >= size; });
-    for (auto& at : labels_)
-        if (at > int64_t(size)) at = -1;
+void X64Emitter::truncate(Mark mark) {
+    code_.resize(mark.size);
+    // A function's jumps go to its own labels only.
+    for (size_t l = mark.labels; l < labels_.size(); ++l) unresolved_ -= waiting_[l].size();
+    labels_.resize(mark.labels);
+    waiting_.resize(mark.labels);
 }
 
 X64Emitter::Label X64Emitter::newLabel() {
     labels_.push_back(-1);
+    waiting_.emplace_back();
+    return Label(labels_.size() - 1);
+}
+
+X64Emitter::Label X64Emitter::labelAt(size_t position) {
+    labels_.push_back(int64_t(position));
+    waiting_.emplace_back();
     return Label(labels_.size() - 1);
 }
 
 void X64Emitter::place(Label label) {
     labels_[size_t(label)] = int64_t(code_.size());
-    // Resolve the jumps already written to it.
-    std::erase_if(patches_, [&](const Patch& p) {
-        if (p.target != label) return false;
-        const int32_t rel = int32_t(int64_t(code_.size()) - int64_t(p.at + 4));
-        std::memcpy(code_.data() + p.at, &rel, 4);
-        return true;
-    });
+    for (size_t at : waiting_[size_t(label)]) {
+        const int32_t rel = int32_t(int64_t(code_.size()) - int64_t(at + 4));
+        std::memcpy(code_.data() + at, &rel, 4);
+    }
+    unresolved_ -= waiting_[size_t(label)].size();
+    waiting_[size_t(label)].clear();
+    waiting_[size_t(label)].shrink_to_fit();
 }
 
-bool X64Emitter::allPlaced() const { return patches_.empty(); }
+bool X64Emitter::allPlaced() const { return unresolved_ == 0; }
 
 void X64Emitter::dword(uint32_t v) {
     for (int k = 0; k < 4; ++k) byte(uint8_t(v >> (8 * k)));
@@ -104,6 +112,14 @@ void X64Emitter::movqFromGpr(Xmm dst, Gpr src) {
     modrmRegister(dst, num(src));
 }
 
+void X64Emitter::movqToGpr(Gpr dst, Xmm src) {
+    byte(0x66);
+    rex(true, src, num(dst));
+    byte(0x0F);
+    byte(0x7E);
+    modrmRegister(src, num(dst));
+}
+
 void X64Emitter::cvtsi2sd(Xmm dst, Gpr src) {
     byte(0xF2);
     rex(true, dst, num(src));
@@ -149,6 +165,44 @@ void X64Emitter::cmpByte(Mem m, uint8_t value) {
     byte(value);
 }
 
+void X64Emitter::cmp64(Gpr a, Mem m) {
+    rex(true, num(a), m);
+    byte(0x3B);
+    modrmMemory(num(a), m);
+}
+
+void X64Emitter::cmpQwordZero(Mem m) {
+    rex(true, 0, m);
+    byte(0x83);
+    modrmMemory(7, m);
+    byte(0);
+}
+
+void X64Emitter::movByte(Mem m, uint8_t value) {
+    rex(false, 0, m);
+    byte(0xC6);
+    modrmMemory(0, m);
+    byte(value);
+}
+
+void X64Emitter::testEax() {
+    byte(0x85);
+    byte(0xC0);
+}
+
+void X64Emitter::shlImm(Gpr r, uint8_t count) {
+    rex(true, 0, num(r));
+    byte(0xC1);
+    modrmRegister(4, num(r));
+    byte(count);
+}
+
+void X64Emitter::orGpr(Gpr dst, Gpr src) {
+    rex(true, num(src), num(dst));
+    byte(0x09);
+    modrmRegister(num(src), num(dst));
+}
+
 void X64Emitter::push(Gpr r) {
     rex(false, 0, num(r));
     byte(uint8_t(0x50 + low(num(r))));
@@ -165,6 +219,11 @@ void X64Emitter::callGpr(Gpr r) {
     modrmRegister(2, num(r));
 }
 
+void X64Emitter::call(Label target) {
+    byte(0xE8);
+    rel32To(target);
+}
+
 void X64Emitter::ret() { byte(0xC3); }
 
 void X64Emitter::rel32To(Label target) {
@@ -173,7 +232,8 @@ void X64Emitter::rel32To(Label target) {
         dword(uint32_t(int32_t(at - int64_t(code_.size() + 4))));
         return;
     }
-    patches_.push_back({code_.size(), target});
+    waiting_[size_t(target)].push_back(code_.size());
+    ++unresolved_;
     dword(0);
 }
 

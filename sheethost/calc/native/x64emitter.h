@@ -24,7 +24,7 @@ inline Mem at(Gpr base, int32_t disp = 0) { return {base, disp, -1}; }
 inline Mem at(Gpr base, Gpr index, int32_t disp) { return {base, disp, int8_t(index)}; }
 
 // Condition codes, as the low nibble of Jcc and SETcc.
-enum class Cond : uint8_t { b = 0x2, ae = 0x3, e = 0x4, ne = 0x5, be = 0x6, a = 0x7, p = 0xA, np = 0xB };
+enum class Cond : uint8_t { b = 0x2, ae = 0x3, e = 0x4, ne = 0x5, be = 0x6, a = 0x7, s = 0x8, ns = 0x9, p = 0xA, np = 0xB };
 
 // Scalar double operations F2 0F xx and packed 66 0F xx, by their opcode byte.
 enum class SseOp : uint8_t { movsdLoad = 0x10, add = 0x58, mul = 0x59, sub = 0x5C, min = 0x5D, div = 0x5E, max = 0x5F };
@@ -36,12 +36,17 @@ public:
 
     const std::vector<uint8_t>& bytes() const { return code_; }
     size_t size() const { return code_.size(); }
-    // Drops everything after `size` (a function that could not be finished);
-    // labels made since stay unplaced and must not be used.
-    void truncate(size_t size);
+    // What was written so far, to go back to when a function cannot be
+    // finished: its code and the labels made since are dropped.
+    struct Mark {
+        size_t size, labels;
+    };
+    Mark mark() const { return {code_.size(), labels_.size()}; }
+    void truncate(Mark mark);
 
     Label newLabel();
     void place(Label label);
+    Label labelAt(size_t position);  // a label at code already written
     bool allPlaced() const;
 
     // dst op= src, scalar double.
@@ -51,6 +56,7 @@ public:
     void pd(PdOp op, Xmm dst, Xmm src);
     void storeSd(Mem m, Xmm src);  // movsd [m], src
     void movqFromGpr(Xmm dst, Gpr src);               // movq dst, src
+    void movqToGpr(Gpr dst, Xmm src);                 // movq dst, src
     void cvtsi2sd(Xmm dst, Gpr src);                  // dst = double(int64 src)
 
     void movImm64(Gpr dst, uint64_t value);
@@ -59,9 +65,16 @@ public:
     void load64(Gpr dst, Mem m);  // mov dst, qword [m]
     void leaGpr(Gpr dst, Mem m);
     void cmpByte(Mem m, uint8_t value);  // cmp byte [m], value
+    void cmp64(Gpr a, Mem m);            // cmp a, qword [m]
+    void cmpQwordZero(Mem m);            // cmp qword [m], 0
+    void movByte(Mem m, uint8_t value);  // mov byte [m], value
+    void testEax();                      // test eax, eax
+    void shlImm(Gpr r, uint8_t count);   // shl r, count (64-bit)
+    void orGpr(Gpr dst, Gpr src);        // or dst, src (64-bit)
     void push(Gpr r);
     void pop(Gpr r);
     void callGpr(Gpr r);
+    void call(Label target);
     void ret();
 
     void jump(Label target);
@@ -77,12 +90,9 @@ private:
     void rel32To(Label target);
 
     std::vector<uint8_t> code_;
-    std::vector<int64_t> labels_;  // position, or -1 while unplaced
-    struct Patch {
-        size_t at;  // the rel32's position
-        Label target;
-    };
-    std::vector<Patch> patches_;
+    std::vector<int64_t> labels_;              // position, or -1 while unplaced
+    std::vector<std::vector<size_t>> waiting_;  // per label: rel32s to patch when it is placed
+    size_t unresolved_ = 0;
 };
 
 }  // namespace quorix::sheet::native
