@@ -1,6 +1,7 @@
 #include "cli/hostprocessor.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,6 +62,14 @@ std::int64_t runDelayOf(pid_t pid) {
     char* start = end + 1;
     const long long delay = std::strtoll(start, &end, 10);
     return end != start && delay >= 0 ? std::int64_t(delay) : -1;
+}
+
+pid_t peerProcess(int socket) {
+    if (socket < 0) return 0;
+    ucred cred {};
+    socklen_t length = sizeof cred;
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || length != sizeof cred) return 0;
+    return cred.pid > 0 ? cred.pid : 0;
 }
 
 HostProcessorSharing::HostProcessorSharing(pid_t host) : host_(host) {

@@ -48,4 +48,8 @@ private:
 int lastProcessorOf(pid_t pid);
 std::int64_t runDelayOf(pid_t pid);
 
+// The process at the other end of a connected Unix socket (a host the run
+// attached to), or 0.
+pid_t peerProcess(int socket);
+
 }  // namespace quorix::cli

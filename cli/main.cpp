@@ -16,6 +16,7 @@
 #include "cli/correlationcommand.h"
 #include "cli/exitcodes.h"
 #include "cli/hostprocess.h"
+#include "cli/hostprocessor.h"
 #include "cli/localworkers.h"
 #include "cli/mpi/mpirun.h"
 #include "cli/interrupt.h"
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
             socket = *path;
         }
         controller::SocketAutomation automation(socket);
-        if (host) io.hostPid = host->pid();
+        io.hostPid = [&host, &automation] { return host ? host->pid() : cli::peerProcess(automation.fd()); };
         if (host) io.hostEnded = [&host] {
             std::string ended = host->endedUnexpectedly();
             if (!ended.empty()) cli::setHostToStop(0);

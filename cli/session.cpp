@@ -39,7 +39,7 @@ namespace {
 class TerminalObserver : public controller::RunObserver {
 public:
     TerminalObserver(SessionIO& io, ProgressDisplay* progress, RunOutcome& outcome)
-        : io_(io), progress_(progress), outcome_(outcome), processorSharing_(io.hostPid) {}
+        : io_(io), progress_(progress), outcome_(outcome) {}
 
     controller::RunController* controller = nullptr;
     std::int32_t requestedIterations = 0;
@@ -69,7 +69,8 @@ public:
         if (progress_) progress_->iterationsChanged(iterations);
     }
     void progress(std::int32_t iteration, std::int32_t run) override {
-        processorSharing_.onMessage();
+        if (!processorSharing_) processorSharing_.emplace(io_.hostPid());
+        processorSharing_->onMessage();
         if (progress_) progress_->update(iteration, run);
     }
     void processEvents() override {
@@ -95,7 +96,7 @@ private:
     SessionIO& io_;
     ProgressDisplay* progress_;
     RunOutcome& outcome_;
-    HostProcessorSharing processorSharing_;
+    std::optional<HostProcessorSharing> processorSharing_;
     bool cancelled_ = false;
     bool hostReported_ = false;
     bool setItnoReported_ = false;

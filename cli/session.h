@@ -30,9 +30,10 @@ struct SessionIO {
     // What became of a host that quorix-run started, once it has ended on its
     // own ("quorix-host was ended by signal 9 during the run"); else empty.
     std::function<std::string()> hostEnded = [] { return std::string(); };
-    // The host quorix-run started (0: attached, or parallel workers): while
-    // progress messages come, the run and the host share a processor.
-    pid_t hostPid = 0;
+    // The host the run talks to, asked at its first progress message (0:
+    // none, as for parallel workers): while progress messages come, the run
+    // and the host share a processor.
+    std::function<pid_t()> hostPid = [] { return pid_t(0); };
     // The control record's file (empty: the one in the documents folder) and
     // the exchange files' folder when --data-dir names none (empty: the data
     // directory beside the program). quorix-run gives each run its own.

@@ -63,15 +63,30 @@ void writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-FileMapping::FileMapping(std::string_view name) : name_(name) {
-    const std::string dir = runtimeDir();
-    guardFd_ = openLockFile(dir + "/" + runtimeFileName("mapguard-", name_));
-    if (flockRetry(guardFd_, LOCK_EX) != 0) {
-        ::close(guardFd_);
-        fail("cannot lock mapping " + name_);
+std::string FileMapping::guardPath() const { return runtimeDir() + "/" + runtimeFileName("mapguard-", name_); }
+std::string FileMapping::registryPath() const { return runtimeDir() + "/" + runtimeFileName("map-", name_); }
+
+int FileMapping::lockGuard() const {
+    const std::string path = guardPath();
+    for (;;) {
+        const int fd = openLockFile(path);
+        if (flockRetry(fd, LOCK_EX) != 0) {
+            ::close(fd);
+            fail("cannot lock mapping " + name_);
+        }
+        // The last holder of the mapping may have removed this file while we
+        // waited for it: then another one stands under the name.
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
     }
-    registryFd_ = ::open((dir + "/" + runtimeFileName("map-", name_)).c_str(),
-                         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+FileMapping::FileMapping(std::string_view name) : name_(name) {
+    guardFd_ = lockGuard();
+    registryFd_ = ::open(registryPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (registryFd_ < 0) {
         int saved = errno;
         ::close(guardFd_);
@@ -96,13 +111,28 @@ FileMapping::FileMapping(std::string_view name) : name_(name) {
 
 FileMapping::~FileMapping() {
     if (data_) ::munmap(data_, size_ ? size_ : 1);
-    releaseGuard();
-    if (registryFd_ >= 0) {
-        // The last holder removes shared memory, as the system drops a
-        // mapping without a file once nobody has it open.
-        if (shm_ && flockRetry(registryFd_, LOCK_EX | LOCK_NB) == 0) ::shm_unlink(shmName_.c_str());
-        ::close(registryFd_);
+    if (registryFd_ < 0) {
+        releaseGuard();
+        return;
     }
+    // Under the guard nobody is half-way through opening, so an exclusive
+    // lock on the registry means nobody else holds the mapping: the last
+    // holder removes its shared memory and its files, as the system forgets
+    // a mapping nobody has open.
+    if (guardFd_ < 0) {
+        try {
+            guardFd_ = lockGuard();
+        } catch (const std::system_error&) {
+            // Without the guard the files stay: the next opener reuses them.
+        }
+    }
+    if (guardFd_ >= 0 && flockRetry(registryFd_, LOCK_EX | LOCK_NB) == 0) {
+        if (shm_) ::shm_unlink(shmName_.c_str());
+        ::unlink(registryPath().c_str());
+        ::unlink(guardPath().c_str());
+    }
+    ::close(registryFd_);
+    releaseGuard();
 }
 
 void FileMapping::releaseGuard() {

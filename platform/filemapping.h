@@ -12,6 +12,10 @@
 // Opening is two-phase: the constructor takes the name (and holds a guard
 // until the mapping is created or opened), so that the caller can choose the
 // size and backing by whether the mapping exists, without a race.
+//
+// The last holder to close removes the name's files (as the system forgets a
+// mapping nobody holds), under the guard; an opener that finds its guard
+// file gone from under its name once it holds it starts again.
 namespace quorix::platform {
 
 class FileMapping {
@@ -42,6 +46,10 @@ public:
 private:
     void mapFd(int fd, std::uint32_t size, bool readOnly);
     void releaseGuard();
+    // Opens and locks the name's guard file as it is under its name now.
+    int lockGuard() const;
+    std::string guardPath() const;
+    std::string registryPath() const;
 
     std::string name_;
     int guardFd_ = -1;
