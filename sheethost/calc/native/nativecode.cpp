@@ -306,23 +306,20 @@ private:
             em_.pd(PdOp::movapd, slot(d - 1), kA);
             return true;
         case FOp::AddCC: case FOp::SubCC: case FOp::MulCC: case FOp::DivCC:
-            loadCell(i, operand, kB);
-            loadCell(i, operand + 1, kC);
-            arithmetic(i, FOp(int(FOp::Add) + int(op) - int(FOp::AddCC)), kB, kC);
-            em_.pd(PdOp::movapd, slot(d), kA);
-            return true;
         case FOp::AddCN: case FOp::SubCN: case FOp::MulCN: case FOp::DivCN:
-            loadCell(i, operand, kB);
-            constant(em_, kC, p.num);
-            arithmetic(i, FOp(int(FOp::Add) + int(op) - int(FOp::AddCN)), kB, kC);
+        case FOp::AddNC: case FOp::SubNC: case FOp::MulNC: case FOp::DivNC: {
+            // Two cells, a cell and a number, or a number and a cell, in
+            // blocks of four operations.
+            const int k = int(op) - int(FOp::AddCC);
+            const int form = k / 4;
+            if (form == 2) constant(em_, kB, p.num);
+            else loadCell(i, operand, kB);
+            if (form == 1) constant(em_, kC, p.num);
+            else loadCell(i, form == 0 ? operand + 1 : operand, kC);
+            arithmetic(i, FOp(int(FOp::Add) + k % 4), kB, kC);
             em_.pd(PdOp::movapd, slot(d), kA);
             return true;
-        case FOp::AddNC: case FOp::SubNC: case FOp::MulNC: case FOp::DivNC:
-            loadCell(i, operand, kC);
-            constant(em_, kB, p.num);
-            arithmetic(i, FOp(int(FOp::Add) + int(op) - int(FOp::AddNC)), kB, kC);
-            em_.pd(PdOp::movapd, slot(d), kA);
-            return true;
+        }
         case FOp::Pow: case FOp::PowCell: case FOp::PowNum:
             if (size_t(p.b) * sizeof(PowMemo) > size_t(std::numeric_limits<int32_t>::max() / 2)) return false;
             power(i, p, d, operand);

@@ -72,61 +72,28 @@ void X64Emitter::modrmMemory(uint8_t reg, Mem m) {
     else dword(uint32_t(m.disp));
 }
 
-void X64Emitter::sse(SseOp op, Xmm dst, Xmm src) {
-    byte(0xF2);
-    rex(false, dst, src);
+void X64Emitter::twoByte(uint8_t prefix, bool w, uint8_t opcode, uint8_t reg, uint8_t rm) {
+    byte(prefix);
+    rex(w, reg, rm);
     byte(0x0F);
-    byte(uint8_t(op));
-    modrmRegister(dst, src);
+    byte(opcode);
+    modrmRegister(reg, rm);
 }
 
-void X64Emitter::sse(SseOp op, Xmm dst, Mem m) {
-    byte(0xF2);
-    rex(false, dst, m);
+void X64Emitter::twoByte(uint8_t prefix, bool w, uint8_t opcode, uint8_t reg, Mem m) {
+    byte(prefix);
+    rex(w, reg, m);
     byte(0x0F);
-    byte(uint8_t(op));
-    modrmMemory(dst, m);
+    byte(opcode);
+    modrmMemory(reg, m);
 }
 
-void X64Emitter::pd(PdOp op, Xmm dst, Xmm src) {
-    byte(0x66);
-    rex(false, dst, src);
-    byte(0x0F);
-    byte(uint8_t(op));
-    modrmRegister(dst, src);
-}
-
-void X64Emitter::storeSd(Mem m, Xmm src) {
-    byte(0xF2);
-    rex(false, src, m);
-    byte(0x0F);
-    byte(0x11);
-    modrmMemory(src, m);
-}
-
-void X64Emitter::movqFromGpr(Xmm dst, Gpr src) {
-    byte(0x66);
-    rex(true, dst, num(src));
-    byte(0x0F);
-    byte(0x6E);
-    modrmRegister(dst, num(src));
-}
-
-void X64Emitter::movqToGpr(Gpr dst, Xmm src) {
-    byte(0x66);
-    rex(true, src, num(dst));
-    byte(0x0F);
-    byte(0x7E);
-    modrmRegister(src, num(dst));
-}
-
-void X64Emitter::cvtsi2sd(Xmm dst, Gpr src) {
-    byte(0xF2);
-    rex(true, dst, num(src));
-    byte(0x0F);
-    byte(0x2A);
-    modrmRegister(dst, num(src));
-}
+void X64Emitter::sse(SseOp op, Xmm dst, Xmm src) { twoByte(0xF2, false, uint8_t(op), dst, src); }
+void X64Emitter::sse(SseOp op, Xmm dst, Mem m) { twoByte(0xF2, false, uint8_t(op), dst, m); }
+void X64Emitter::pd(PdOp op, Xmm dst, Xmm src) { twoByte(0x66, false, uint8_t(op), dst, src); }
+void X64Emitter::storeSd(Mem m, Xmm src) { twoByte(0xF2, false, 0x11, src, m); }
+void X64Emitter::movqFromGpr(Xmm dst, Gpr src) { twoByte(0x66, true, 0x6E, dst, num(src)); }
+void X64Emitter::movqToGpr(Gpr dst, Xmm src) { twoByte(0x66, true, 0x7E, src, num(dst)); }
 
 void X64Emitter::movImm64(Gpr dst, uint64_t value) {
     rex(true, 0, num(dst));

@@ -57,7 +57,6 @@ public:
     void storeSd(Mem m, Xmm src);  // movsd [m], src
     void movqFromGpr(Xmm dst, Gpr src);               // movq dst, src
     void movqToGpr(Gpr dst, Xmm src);                 // movq dst, src
-    void cvtsi2sd(Xmm dst, Gpr src);                  // dst = double(int64 src)
 
     void movImm64(Gpr dst, uint64_t value);
     void movImm32(Gpr dst, uint32_t value);  // zero-extends into the 64-bit register
@@ -85,6 +84,9 @@ private:
     void dword(uint32_t v);
     void rex(bool w, uint8_t reg, uint8_t rm);
     void rex(bool w, uint8_t reg, Mem m);
+    // prefix [REX] 0F opcode with a register or a memory operand.
+    void twoByte(uint8_t prefix, bool w, uint8_t opcode, uint8_t reg, uint8_t rm);
+    void twoByte(uint8_t prefix, bool w, uint8_t opcode, uint8_t reg, Mem m);
     void modrmRegister(uint8_t reg, uint8_t rm);
     void modrmMemory(uint8_t reg, Mem m);
     void rel32To(Label target);
