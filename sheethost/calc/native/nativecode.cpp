@@ -46,7 +46,16 @@ constexpr Gpr kStack = Gpr::rdi, kCells = Gpr::rsi, kMemos = Gpr::rdx, kOperands
 constexpr uint64_t kAbsBits = 0x7FFF'FFFF'FFFF'FFFFull;
 constexpr uint64_t kSignBits = 0x8000'0000'0000'0000ull;
 
-extern "C" double quorixNativePow(PowMemo* memo, double x, double y) { return powThroughMemo(*memo, x, y); }
+// No exception may leave it: machine code has no unwinding tables.
+extern "C" double quorixNativePow(PowMemo* memo, double x, double y) noexcept {
+    return powThroughMemo(*memo, x, y);
+}
+
+// Past this much code (a workbook of very many different formulas, or of
+// millions of them) the rest stay interpreted rather than multiply the
+// workbook's memory: shape functions up to the first, runs up to the second.
+constexpr size_t kMaxShapeBytes = size_t(64) << 20;
+constexpr size_t kMaxCodeBytes = size_t(256) << 20;
 
 void constant(X64Emitter& em, Xmm r, double value) {
     const uint64_t bits = std::bit_cast<uint64_t>(value);
@@ -474,10 +483,7 @@ NativeArena& NativeArena::operator=(NativeArena&& other) noexcept {
 }
 
 bool NativeArena::add(FastCode& fast) {
-    // Past this much code (a workbook of very many different formulas) the
-    // rest stay interpreted rather than multiply the workbook's memory.
-    constexpr size_t kMaxCodeBytes = size_t(64) << 20;
-    if (!available() || !fast.usable || emitter_.size() > kMaxCodeBytes) return false;
+    if (!available() || !fast.usable || emitter_.size() > kMaxShapeBytes) return false;
     const Value::Layout& layout = valueLayout();
     auto [shape, fresh] = shapes_.try_emplace(shapeKey(fast), kNoFunction);
     if (fresh) {
@@ -498,7 +504,8 @@ bool NativeArena::add(FastCode& fast) {
 }
 
 bool NativeArena::addRun(const std::vector<RunStep>& steps) {
-    if (steps.empty()) return false;
+    constexpr size_t kMostBytesPerStep = 160;  // its entry, call, store and exits: about 126
+    if (steps.empty() || emitter_.size() + steps.size() * kMostBytesPerStep > kMaxCodeBytes) return false;
     const Value::Layout& layout = valueLayout();
     for (const RunStep& s : steps) {
         const uint64_t end = uint64_t(s.cell) * layout.size + layout.size;
