@@ -75,9 +75,9 @@ pid_t peerProcess(int socket) {
 HostProcessorSharing::HostProcessorSharing(pid_t host) : host_(host) {
     if (host_ <= 0) return;
     CPU_ZERO(&own_);
-    CPU_ZERO(&host_original_);
+    CPU_ZERO(&hostOriginal_);
     if (::sched_getaffinity(0, sizeof own_, &own_) != 0) return;
-    if (::sched_getaffinity(host_, sizeof host_original_, &host_original_) != 0) return;
+    if (::sched_getaffinity(host_, sizeof hostOriginal_, &hostOriginal_) != 0) return;
     runDelay_ = runDelayOf(host_);
     enabled_ = CPU_COUNT(&own_) > 1 && runDelay_ >= 0;
 }
@@ -106,7 +106,7 @@ void HostProcessorSharing::onMessage() {
     }
     // A processor either side may not use (another cpuset) is left alone.
     const int cpu = lastProcessorOf(host_);
-    if (cpu >= 0 && CPU_ISSET(cpu, &own_) && CPU_ISSET(cpu, &host_original_)) keep(cpu);
+    if (cpu >= 0 && CPU_ISSET(cpu, &own_) && CPU_ISSET(cpu, &hostOriginal_)) keep(cpu);
 }
 
 void HostProcessorSharing::keep(int processor) {
@@ -118,7 +118,7 @@ void HostProcessorSharing::keep(int processor) {
         return;
     }
     if (::sched_setaffinity(0, sizeof one, &one) != 0) {
-        ::sched_setaffinity(host_, sizeof host_original_, &host_original_);
+        ::sched_setaffinity(host_, sizeof hostOriginal_, &hostOriginal_);
         enabled_ = false;
         return;
     }
@@ -128,7 +128,7 @@ void HostProcessorSharing::keep(int processor) {
 void HostProcessorSharing::letGo() {
     if (processor_ < 0) return;
     // The host may have ended; its mask then does not matter.
-    ::sched_setaffinity(host_, sizeof host_original_, &host_original_);
+    ::sched_setaffinity(host_, sizeof hostOriginal_, &hostOriginal_);
     ::sched_setaffinity(0, sizeof own_, &own_);
     processor_ = -1;
 }

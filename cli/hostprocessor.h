@@ -38,7 +38,7 @@ private:
     int processor_ = -1;  // where the pair is kept, or -1
     std::int64_t runDelay_ = 0;
     cpu_set_t own_ {};
-    cpu_set_t host_original_ {};
+    cpu_set_t hostOriginal_ {};
     std::chrono::steady_clock::time_point next_ {};
 };
 

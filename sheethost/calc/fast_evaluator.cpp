@@ -136,8 +136,8 @@ bool Evaluator::handOver(const FastCode& fast, const Code& code, const FastInstr
     return false;
 }
 
-bool Evaluator::runFast(const FastCode& fast, const Code& code, int32_t start, CallContext& ctx, const ExternalRegistry& externals,
-                        double& out, Value& other) {
+bool Evaluator::runFast(const FastCode& fast, const Code& code, int32_t start, CallContext& ctx,
+                        const ExternalRegistry& externals, double& out, Value& other) {
     double* s = numbers_.data();
     const FastInstr* const base = fast.instrs.data();
     const Workbook& wb = ctx.workbook;
