@@ -13,8 +13,12 @@ namespace quorix::cli {
 namespace {
 
 constexpr auto kLookInterval = std::chrono::milliseconds(20);
-// Waiting this long for a processor within one look means it is not ours.
-constexpr std::int64_t kContendedNanoseconds = 2'500'000;
+// Waiting this long for a processor within each of two looks in a row means
+// it is not ours: another program takes about half of it. A run and its
+// host alone wait about 1 ms in 20 (each reply makes the host ready a little
+// before the run is done), now and then 3 to 5 ms at a run's start.
+constexpr std::int64_t kContendedNanoseconds = 5'000'000;
+constexpr int kContendedLooks = 2;
 // After letting go, the scheduler has this long to find the host room.
 constexpr auto kSettleTime = std::chrono::milliseconds(200);
 
@@ -95,11 +99,12 @@ void HostProcessorSharing::onMessage() {
         enabled_ = false;
         return;
     }
-    const bool contended = delay - runDelay_ > kContendedNanoseconds;
+    contendedLooks_ = delay - runDelay_ > kContendedNanoseconds ? contendedLooks_ + 1 : 0;
     runDelay_ = delay;
     if (processor_ >= 0) {
-        if (contended) {
+        if (contendedLooks_ >= kContendedLooks) {
             letGo();
+            contendedLooks_ = 0;
             next_ = now + kSettleTime;
         }
         return;

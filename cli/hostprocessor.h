@@ -37,6 +37,7 @@ private:
     bool enabled_ = false;
     int processor_ = -1;  // where the pair is kept, or -1
     std::int64_t runDelay_ = 0;
+    int contendedLooks_ = 0;  // in a row
     cpu_set_t own_ {};
     cpu_set_t hostOriginal_ {};
     std::chrono::steady_clock::time_point next_ {};
