@@ -42,7 +42,10 @@ std::optional<std::string> socketFromStartLine(const std::string& line) {
 HostProcess::HostProcess(const HostLaunch& launch, std::ostream& log) : log_(log) {
     if (access(launch.program.c_str(), X_OK) != 0)
         throw EHostStart("Cannot start " + launch.program + ": " + std::strerror(errno));
-    std::vector<std::string> args {launch.program};
+    // A run's workbook stays as it was loaded: a save by another program
+    // must not swap it between runs (and watching its folder costs the
+    // host milliseconds to set up and to end).
+    std::vector<std::string> args {launch.program, "--no-watch"};
     // The add-ins given replace the default one, as --addin is documented.
     if (!launch.addins.empty()) args.push_back("--no-default-addin");
     for (const auto& a : launch.addins) {

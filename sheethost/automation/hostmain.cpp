@@ -66,12 +66,14 @@ int hostMain(int argc, char** argv) {
     std::vector<std::string> addinPaths;
     std::vector<std::string> rest;
     bool useDefault = true;
+    bool watchFile = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         std::string problem;
         if (a == "--addin" && i + 1 < argc) addinPaths.push_back(argv[++i]);
         else if (a.rfind("--addin=", 0) == 0) addinPaths.push_back(a.substr(8));
         else if (a == "--no-default-addin") useDefault = false;
+        else if (a == "--no-watch") watchFile = false;
         else if (limitOption(a, i + 1 < argc ? argv[i + 1] : nullptr, problem)) {
             ++i;
             if (!problem.empty()) {
@@ -94,7 +96,7 @@ int hostMain(int argc, char** argv) {
     }
     if (rest.empty() || rest[0] == "-h" || rest[0] == "--help") {
         std::cout << "quorix-host: the spreadsheet host\n"
-                     "  quorix-host [--addin PATH]... [--no-default-addin] [--max-...] FILE\n"
+                     "  quorix-host [--addin PATH]... [--no-default-addin] [--no-watch] [--max-...] FILE\n"
                      "      serve FILE to automation clients until it is closed (docs/automation.md)\n"
                      "  quorix-host [--addin PATH]... [--no-default-addin] [--max-...] eval FILE [RANGE...] [--json]\n"
                      "      load FILE, recalculate it and print cell values\n"
@@ -102,6 +104,7 @@ int hostMain(int argc, char** argv) {
                      "      print the reference of built-in functions (docs/functions.md) as Markdown\n"
                      "  --addin PATH         load an add-in (repeatable)\n"
                      "  --no-default-addin   do not load Quorixdll.so from the program's folder\n"
+                     "  --no-watch           do not reload FILE when another program saves it\n"
                      "  --max-cells N        cells one workbook may hold (default 20000000)\n"
                      "  --max-array-cells N  cells one array formula may fill (default 1000000)\n"
                      "  --max-range-cells N  cells one eval or read may ask for (default 1000000)\n"
@@ -110,7 +113,7 @@ int hostMain(int argc, char** argv) {
         return rest.empty() ? 2 : 0;
     }
     if (rest[0] != "eval" && rest[0] != "functions" && rest.size() == 1 && rest[0].rfind("-", 0) != 0)
-        return serveWorkbook(rest[0], addinPaths);
+        return serveWorkbook(rest[0], addinPaths, watchFile);
     // eval, functions and anything unknown go to the command line proper, which reports
     // what it does not understand.
     std::vector<char*> args {argv[0]};

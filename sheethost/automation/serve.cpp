@@ -46,7 +46,7 @@ void pumpWindows(addins::EngineHost& host) {
 
 }  // namespace
 
-int serveWorkbook(const std::string& file, const std::vector<std::string>& addinPaths) {
+int serveWorkbook(const std::string& file, const std::vector<std::string>& addinPaths, bool watchFile) {
     sheet::Workbook wb;
     try {
         wb = sheet::loadWorkbook(file);
@@ -99,8 +99,10 @@ int serveWorkbook(const std::string& file, const std::vector<std::string>& addin
     WorkbookReloader reloader(file, engine, host);
     handler.setReloader(&reloader);
     // Saved by another program: reload, and tell the attached clients either way.
-    FileWatch watch(file);
-    if (!watch.problem().empty()) std::cerr << "quorix-host: " << watch.problem() << "; reload on request only\n";
+    std::optional<FileWatch> watch;
+    if (watchFile) watch.emplace(file);
+    if (watch && !watch->problem().empty())
+        std::cerr << "quorix-host: " << watch->problem() << "; reload on request only\n";
     std::cout << "quorix-host: serving " << host.workbookName() << " on " << server->path() << std::endl;
 
     bool closing = false;
@@ -108,7 +110,7 @@ int serveWorkbook(const std::string& file, const std::vector<std::string>& addin
         pollfd fds[4] = {{server->requestFd(), POLLIN, 0},
                          {platform::pumpFd(), POLLIN, 0},
                          {signalPipe[0], POLLIN, 0},
-                         {watch.fd(), POLLIN, 0}};
+                         {watch ? watch->fd() : -1, POLLIN, 0}};
         if (poll(fds, 4, -1) < 0) {
             if (errno == EINTR) continue;
             std::cerr << "quorix-host: poll failed\n";
@@ -119,7 +121,7 @@ int serveWorkbook(const std::string& file, const std::vector<std::string>& addin
             break;
         }
         if (fds[1].revents) pumpWindows(host);
-        if (fds[3].revents && watch.takeChange()) {
+        if (fds[3].revents && watch && watch->takeChange()) {
             try {
                 reloader.reload();
                 std::cerr << "quorix-host: reloaded " << file << "\n";

@@ -45,7 +45,7 @@ TEST_F(HostLauncher, PassesAddinsWorkbookAndSeedAndReturnsTheSocket) {
     HostProcess host(launch, log);
     const auto socket = host.waitForSocket(10s, [] { return false; });
     EXPECT_EQ(socket, "/tmp/q-42.sock");
-    EXPECT_EQ(log.str(), "args: --no-default-addin --addin a.so Model.xlsx\n");
+    EXPECT_EQ(log.str(), "args: --no-watch --no-default-addin --addin a.so Model.xlsx\n");
     EXPECT_TRUE(host.running());
     // It does not end by itself: asked to stop, then stopped.
     const int status = host.stop(50ms);
