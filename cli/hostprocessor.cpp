@@ -13,10 +13,6 @@ namespace quorix::cli {
 namespace {
 
 constexpr auto kLookInterval = std::chrono::milliseconds(20);
-// Waiting this long for a processor within each of two looks in a row means
-// it is not ours: another program takes about half of it. A run and its
-// host alone wait about 1 ms in 20 (each reply makes the host ready a little
-// before the run is done), now and then 3 to 5 ms at a run's start.
 constexpr std::int64_t kContendedNanoseconds = 5'000'000;
 constexpr int kContendedLooks = 2;
 // After letting go, the scheduler has this long to find the host room.
@@ -76,14 +72,23 @@ pid_t peerProcess(int socket) {
     return cred.pid > 0 ? cred.pid : 0;
 }
 
+bool ContentionWatch::look(std::int64_t runDelay) {
+    contendedLooks_ = runDelay - runDelay_ > kContendedNanoseconds ? contendedLooks_ + 1 : 0;
+    runDelay_ = runDelay;
+    if (contendedLooks_ < kContendedLooks) return false;
+    contendedLooks_ = 0;
+    return true;
+}
+
 HostProcessorSharing::HostProcessorSharing(pid_t host) : host_(host) {
     if (host_ <= 0) return;
     CPU_ZERO(&own_);
     CPU_ZERO(&hostOriginal_);
     if (::sched_getaffinity(0, sizeof own_, &own_) != 0) return;
     if (::sched_getaffinity(host_, sizeof hostOriginal_, &hostOriginal_) != 0) return;
-    runDelay_ = runDelayOf(host_);
-    enabled_ = CPU_COUNT(&own_) > 1 && runDelay_ >= 0;
+    const std::int64_t delay = runDelayOf(host_);
+    contention_ = ContentionWatch(delay);
+    enabled_ = CPU_COUNT(&own_) > 1 && delay >= 0;
 }
 
 HostProcessorSharing::~HostProcessorSharing() { letGo(); }
@@ -99,12 +104,10 @@ void HostProcessorSharing::onMessage() {
         enabled_ = false;
         return;
     }
-    contendedLooks_ = delay - runDelay_ > kContendedNanoseconds ? contendedLooks_ + 1 : 0;
-    runDelay_ = delay;
+    const bool contended = contention_.look(delay);
     if (processor_ >= 0) {
-        if (contendedLooks_ >= kContendedLooks) {
+        if (contended) {
             letGo();
-            contendedLooks_ = 0;
             next_ = now + kSettleTime;
         }
         return;

@@ -17,6 +17,22 @@
 
 namespace quorix::cli {
 
+// Whether a host kept on a processor has to share it with another program:
+// it waited for it more than 5 ms in each of two looks 20 ms apart. A run and
+// its host alone wait about 1 ms in 20 (each reply makes the host ready a
+// little before the run is done), now and then 3 to 5 ms at a run's start;
+// a competitor takes about half the processor.
+class ContentionWatch {
+public:
+    explicit ContentionWatch(std::int64_t runDelay = 0) : runDelay_(runDelay) {}
+    // At a look, with the host's run delay so far: true when it is contended.
+    bool look(std::int64_t runDelay);
+
+private:
+    std::int64_t runDelay_;
+    int contendedLooks_ = 0;  // in a row
+};
+
 class HostProcessorSharing {
 public:
     // Does nothing for pid 0, on a single processor, or when the processors
@@ -36,8 +52,7 @@ private:
     pid_t host_ = 0;
     bool enabled_ = false;
     int processor_ = -1;  // where the pair is kept, or -1
-    std::int64_t runDelay_ = 0;
-    int contendedLooks_ = 0;  // in a row
+    ContentionWatch contention_;
     cpu_set_t own_ {};
     cpu_set_t hostOriginal_ {};
     std::chrono::steady_clock::time_point next_ {};

@@ -1,10 +1,13 @@
 // quorix-run and its host on one processor: reading the host's processor
-// and run delay, keeping the pair together, and letting go at the end.
+// and run delay, telling contention from a run's own waits, keeping the pair
+// together, and letting go at the end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "cli/hostprocessor.h"
 
@@ -71,6 +74,32 @@ TEST(HostProcessor, KeepsTheRunAndItsHostOnTheHostsProcessorAndLetsGoAtTheEnd) {
     const cpu_set_t mineAfter = affinityOf(0), hostAfter = affinityOf(child.pid);
     EXPECT_TRUE(CPU_EQUAL(&mineAfter, &own));
     EXPECT_TRUE(CPU_EQUAL(&hostAfter, &hostBefore));
+}
+
+// Run delays in ms at successive looks: a run's start and its hand-overs
+// are no contention, a competitor taking its half of two looks in a row is.
+TEST(HostProcessor, ContentionIsTwoLooksInARowOfOverFiveMillisecondsWaited) {
+    constexpr std::int64_t ms = 1'000'000;
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> waited;  // per look
+        std::vector<bool> contended;
+    };
+    const Case cases[] = {
+        {"alone", {1, 1, 1, 1}, {false, false, false, false}},
+        {"a start that waits", {5, 4, 1, 1}, {false, false, false, false}},
+        {"one spike", {1, 9, 1, 9, 1}, {false, false, false, false, false}},
+        {"a competitor", {1, 10, 10, 10, 10}, {false, false, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentionWatch watch(100 * ms);
+        std::int64_t total = 100 * ms;
+        for (size_t k = 0; k < c.waited.size(); ++k) {
+            total += c.waited[k] * ms;
+            EXPECT_EQ(watch.look(total), c.contended[k]) << "look " << k;
+        }
+    }
 }
 
 TEST(HostProcessor, DoesNothingWithoutAHost) {
