@@ -76,6 +76,24 @@ bool applyMacro(const std::string& spec, controller::MacroSettings& macros, std:
     return true;
 }
 
+// Help lines with an option's value and nothing else: CLI11 would print
+// "Excludes: ..." before the description, and a wrong combination is
+// refused with a message saying so anyway.
+class OptionFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
+        if (opt->get_type_size() == 0) return {};
+        std::string out;
+        if (!opt->get_type_name().empty()) out += " " + get_label(opt->get_type_name());
+        if (!opt->get_default_str().empty()) out += "=" + opt->get_default_str();
+        if (opt->get_expected_max() == CLI::detail::expected_max_vector_size) out += " ...";
+        else if (opt->get_expected_min() > 1) out += " x " + std::to_string(opt->get_expected());
+        if (opt->get_required()) out += " " + get_label("REQUIRED");
+        return out;
+    }
+};
+
 }  // namespace
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -83,6 +101,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     auto& s = o.settings;
     CLI::App app {"Runs a Monte Carlo simulation of a Quorix workbook without the desktop controller.", "quorix-run"};
     app.footer(kExamples);
+    app.formatter(std::make_shared<OptionFormatter>());
     app.get_formatter()->column_width(34);
 
     app.add_option("MODEL", o.model, "Workbook to open in a quorix-host started for this run")->type_name("");

@@ -182,6 +182,9 @@ TEST(QuorixRunOptions, HelpListsOptionsAndExamplesAndExitsZero) {
     EXPECT_NE(parsed.text.find("\n  --setitno "), std::string::npos) << parsed.text;
     EXPECT_NE(parsed.text.find("\n  --no-setitno "), std::string::npos) << parsed.text;
     EXPECT_EQ(parsed.text.find("{false}"), std::string::npos) << parsed.text;
+    // Options that exclude others show their value only; the refusal says the rest.
+    EXPECT_NE(parsed.text.find("\n  --seed N "), std::string::npos) << parsed.text;
+    EXPECT_EQ(parsed.text.find("Excludes"), std::string::npos) << parsed.text;
 }
 
 TEST(QuorixRunOptions, SetItnoAndNoSetItnoExcludeEachOther) {
