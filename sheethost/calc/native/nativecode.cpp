@@ -47,7 +47,7 @@ constexpr uint64_t kAbsBits = 0x7FFF'FFFF'FFFF'FFFFull;
 constexpr uint64_t kSignBits = 0x8000'0000'0000'0000ull;
 
 // No exception may leave it: machine code has no unwinding tables.
-extern "C" double quorixNativePow(PowMemo* memo, double x, double y) noexcept {
+double nativePow(PowMemo* memo, double x, double y) noexcept {
     return powThroughMemo(*memo, x, y);
 }
 
@@ -266,7 +266,7 @@ private:
             // the stack at a multiple of 16.
             for (Gpr r : {kStack, kCells, kMemos, kOperands}) em_.push(r);
             em_.leaGpr(Gpr::rdi, at(kMemos, memo));
-            em_.movImm64(Gpr::rax, reinterpret_cast<uint64_t>(&quorixNativePow));
+            em_.movImm64(Gpr::rax, reinterpret_cast<uint64_t>(&nativePow));
             em_.callGpr(Gpr::rax);
             for (Gpr r : {kOperands, kMemos, kCells, kStack}) em_.pop(r);
             em_.pd(PdOp::ucomisd, 0, 0);
