@@ -63,11 +63,8 @@ void writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string FileMapping::guardPath() const { return runtimeDir() + "/" + runtimeFileName("mapguard-", name_); }
-std::string FileMapping::registryPath() const { return runtimeDir() + "/" + runtimeFileName("map-", name_); }
-
 int FileMapping::lockGuard() const {
-    const std::string path = guardPath();
+    const std::string& path = guardPath_;
     for (;;) {
         const int fd = openLockFile(path);
         if (flockRetry(fd, LOCK_EX) != 0) {
@@ -85,8 +82,11 @@ int FileMapping::lockGuard() const {
 }
 
 FileMapping::FileMapping(std::string_view name) : name_(name) {
+    const std::string dir = runtimeDir();
+    guardPath_ = dir + "/" + runtimeFileName("mapguard-", name_);
+    registryPath_ = dir + "/" + runtimeFileName("map-", name_);
     guardFd_ = lockGuard();
-    registryFd_ = ::open(registryPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    registryFd_ = ::open(registryPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (registryFd_ < 0) {
         int saved = errno;
         ::close(guardFd_);
@@ -128,8 +128,8 @@ FileMapping::~FileMapping() {
     }
     if (guardFd_ >= 0 && flockRetry(registryFd_, LOCK_EX | LOCK_NB) == 0) {
         if (shm_) ::shm_unlink(shmName_.c_str());
-        ::unlink(registryPath().c_str());
-        ::unlink(guardPath().c_str());
+        ::unlink(registryPath_.c_str());
+        ::unlink(guardPath_.c_str());
     }
     ::close(registryFd_);
     releaseGuard();

@@ -48,10 +48,10 @@ private:
     void releaseGuard();
     // Opens and locks the name's guard file as it is under its name now.
     int lockGuard() const;
-    std::string guardPath() const;
-    std::string registryPath() const;
 
     std::string name_;
+    std::string guardPath_;     // in the runtime directory, as found when opened
+    std::string registryPath_;
     int guardFd_ = -1;
     int registryFd_ = -1;
     bool openElsewhere_ = false;
