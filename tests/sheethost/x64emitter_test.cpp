@@ -42,6 +42,14 @@ TEST(X64Emitter, EncodesAsTheAssemblerDoes) {
         {"mov r14, rcx", [](X64Emitter& e) { e.movGpr(Gpr::r14, Gpr::rcx); }, {0x49, 0x89, 0xCE}},
         {"push r13; pop rbx", [](X64Emitter& e) { e.push(Gpr::r13); e.pop(Gpr::rbx); }, {0x41, 0x55, 0x5B}},
         {"call rax", [](X64Emitter& e) { e.callGpr(Gpr::rax); }, {0xFF, 0xD0}},
+        {"movq rax, xmm11", [](X64Emitter& e) { e.movqToGpr(Gpr::rax, 11); }, {0x66, 0x4C, 0x0F, 0x7E, 0xD8}},
+        {"cmp rax, [rdx+16]", [](X64Emitter& e) { e.cmp64(Gpr::rax, at(Gpr::rdx, 16)); }, {0x48, 0x3B, 0x42, 0x10}},
+        {"cmp qword [rsi+0x1000], 0", [](X64Emitter& e) { e.cmpQwordZero(at(Gpr::rsi, 0x1000)); },
+         {0x48, 0x83, 0xBE, 0x00, 0x10, 0x00, 0x00, 0x00}},
+        {"mov byte [rsi+0x30], 1", [](X64Emitter& e) { e.movByte(at(Gpr::rsi, 0x30), 1); }, {0xC6, 0x46, 0x30, 0x01}},
+        {"shl rdx, 32", [](X64Emitter& e) { e.shlImm(Gpr::rdx, 32); }, {0x48, 0xC1, 0xE2, 0x20}},
+        {"or rax, rdx", [](X64Emitter& e) { e.orGpr(Gpr::rax, Gpr::rdx); }, {0x48, 0x09, 0xD0}},
+        {"test eax, eax", [](X64Emitter& e) { e.testEax(); }, {0x85, 0xC0}},
     };
     for (const Case& c : cases) {
         X64Emitter e;
@@ -61,6 +69,11 @@ TEST(X64Emitter, JumpsReachLabelsPlacedBeforeAndAfter) {
     EXPECT_TRUE(e.allPlaced());
     const Bytes expected = {0xC3, 0x0F, 0x85, 0x05, 0x00, 0x00, 0x00, 0xE9, 0xF4, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(e.bytes(), expected);
+
+    X64Emitter calls;  // a call to code already written, as a run calls its shapes
+    calls.ret();
+    calls.call(calls.labelAt(0));  // 1: E8 rel32 -> 0
+    EXPECT_EQ(calls.bytes(), (Bytes {0xC3, 0xE8, 0xFA, 0xFF, 0xFF, 0xFF}));
 
     X64Emitter open;
     open.jump(open.newLabel());

@@ -107,48 +107,36 @@ void X64Emitter::movImm32(Gpr dst, uint32_t value) {
     dword(value);
 }
 
-void X64Emitter::movGpr(Gpr dst, Gpr src) {
-    rex(true, num(src), num(dst));
-    byte(0x89);
-    modrmRegister(num(src), num(dst));
+void X64Emitter::oneByte(bool w, uint8_t opcode, uint8_t reg, uint8_t rm) {
+    rex(w, reg, rm);
+    byte(opcode);
+    modrmRegister(reg, rm);
 }
 
-void X64Emitter::load64(Gpr dst, Mem m) {
-    rex(true, num(dst), m);
-    byte(0x8B);
-    modrmMemory(num(dst), m);
+void X64Emitter::oneByte(bool w, uint8_t opcode, uint8_t reg, Mem m) {
+    rex(w, reg, m);
+    byte(opcode);
+    modrmMemory(reg, m);
 }
 
-void X64Emitter::leaGpr(Gpr dst, Mem m) {
-    rex(true, num(dst), m);
-    byte(0x8D);
-    modrmMemory(num(dst), m);
-}
+// The reg field of some instructions is an opcode extension (/7 and so on).
+void X64Emitter::movGpr(Gpr dst, Gpr src) { oneByte(true, 0x89, num(src), num(dst)); }
+void X64Emitter::load64(Gpr dst, Mem m) { oneByte(true, 0x8B, num(dst), m); }
+void X64Emitter::leaGpr(Gpr dst, Mem m) { oneByte(true, 0x8D, num(dst), m); }
+void X64Emitter::cmp64(Gpr a, Mem m) { oneByte(true, 0x3B, num(a), m); }
 
 void X64Emitter::cmpByte(Mem m, uint8_t value) {
-    rex(false, 0, m);
-    byte(0x80);
-    modrmMemory(7, m);
+    oneByte(false, 0x80, 7, m);
     byte(value);
 }
 
-void X64Emitter::cmp64(Gpr a, Mem m) {
-    rex(true, num(a), m);
-    byte(0x3B);
-    modrmMemory(num(a), m);
-}
-
 void X64Emitter::cmpQwordZero(Mem m) {
-    rex(true, 0, m);
-    byte(0x83);
-    modrmMemory(7, m);
+    oneByte(true, 0x83, 7, m);
     byte(0);
 }
 
 void X64Emitter::movByte(Mem m, uint8_t value) {
-    rex(false, 0, m);
-    byte(0xC6);
-    modrmMemory(0, m);
+    oneByte(false, 0xC6, 0, m);
     byte(value);
 }
 
@@ -158,17 +146,11 @@ void X64Emitter::testEax() {
 }
 
 void X64Emitter::shlImm(Gpr r, uint8_t count) {
-    rex(true, 0, num(r));
-    byte(0xC1);
-    modrmRegister(4, num(r));
+    oneByte(true, 0xC1, 4, num(r));
     byte(count);
 }
 
-void X64Emitter::orGpr(Gpr dst, Gpr src) {
-    rex(true, num(src), num(dst));
-    byte(0x09);
-    modrmRegister(num(src), num(dst));
-}
+void X64Emitter::orGpr(Gpr dst, Gpr src) { oneByte(true, 0x09, num(src), num(dst)); }
 
 void X64Emitter::push(Gpr r) {
     rex(false, 0, num(r));
@@ -180,11 +162,7 @@ void X64Emitter::pop(Gpr r) {
     byte(uint8_t(0x58 + low(num(r))));
 }
 
-void X64Emitter::callGpr(Gpr r) {
-    rex(false, 0, num(r));
-    byte(0xFF);
-    modrmRegister(2, num(r));
-}
+void X64Emitter::callGpr(Gpr r) { oneByte(false, 0xFF, 2, num(r)); }
 
 void X64Emitter::call(Label target) {
     byte(0xE8);

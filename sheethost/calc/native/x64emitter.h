@@ -84,6 +84,9 @@ private:
     void dword(uint32_t v);
     void rex(bool w, uint8_t reg, uint8_t rm);
     void rex(bool w, uint8_t reg, Mem m);
+    // [REX] opcode with a register or a memory operand.
+    void oneByte(bool w, uint8_t opcode, uint8_t reg, uint8_t rm);
+    void oneByte(bool w, uint8_t opcode, uint8_t reg, Mem m);
     // prefix [REX] 0F opcode with a register or a memory operand.
     void twoByte(uint8_t prefix, bool w, uint8_t opcode, uint8_t reg, uint8_t rm);
     void twoByte(uint8_t prefix, bool w, uint8_t opcode, uint8_t reg, Mem m);
