@@ -10,7 +10,8 @@
 // time (quorix-run, its host and the hand-written loop), steadier on a busy
 // machine. QUORIX_BENCH_ITERATIONS sets -n of the timed runs (default 20000).
 // Before timing, the first iterations of quorix-run (its outputs.csv) are
-// checked against the hand-written model drawing from the same seed.
+// checked against the hand-written model drawing from the same seed;
+// `bench-cohort --check` makes that check alone.
 //
 // QUORIX_BENCH_BASELINE=DIR times DIR/quorix-run (another build, say of the
 // code before a change) in the same run: base_its, base_ratio, base_ratio_cpu.
@@ -33,23 +34,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cmath>
-#include <ctime>
-#include <fstream>
-#include <sstream>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/cohort/cohortworkbook.h"
 #include "bench/cohort/handwritten.h"
-#include "bench/support/benchsetup.h"
+#include "bench/support/ratiobench.h"
+#include "bench/support/samemodel.h"
 
 extern char** environ;
 
@@ -57,31 +54,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace quorix::bench::cohort;
+using quorix::bench::cpuSeconds;
+using quorix::bench::spawnQuiet;
+using quorix::bench::Timing;
 using Clock = std::chrono::steady_clock;
 
-struct Setup {
-    fs::path quorixRun;
-    fs::path baselineRun;  // QUORIX_BENCH_BASELINE's quorix-run, or empty
-    fs::path dir;
-    fs::path model;
+struct Setup : quorix::bench::WholeRun {
     std::map<std::pair<int, int>, fs::path> models;  // by outputs and cycles
-    int formulaCells = 0;
-    long iterations = 20000;
 
-    Setup() {
-        quorixRun = fs::read_symlink("/proc/self/exe").parent_path() / "quorix-run";
-        if (const char* base = std::getenv("QUORIX_BENCH_BASELINE")) baselineRun = fs::path(base) / "quorix-run";
-        dir = quorix::bench::makeScratchFolder("quorix-bench-cohort");
-        model = dir / "cohort.xlsx";
-        writeCohortWorkbook(model.string());
-        fs::create_directory(dir / "data");
-        formulaCells = cohortFormulaCells();
-        iterations = quorix::bench::benchIterations(20000);
-    }
-    ~Setup() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    Setup()
+        : WholeRun("bench-cohort", "cohort.xlsx", [](const std::string& path) { writeCohortWorkbook(path); },
+                   cohortFormulaCells()) {}
 };
 
 Setup& setup() {
@@ -98,140 +81,19 @@ const fs::path& modelOfShape(const CohortShape& shape) {
     return it->second;
 }
 
-struct Timing {
-    double wall = 0, cpu = 0;  // seconds
-};
-
-double cpuSeconds(const rusage& u) {
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-// Starts args[0] with args, its standard output and error discarded; its
-// process id, or -1 when it cannot be started.
-pid_t spawnQuiet(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-// One quorix-run of n iterations (extra arguments after); its processor time
-// counts the host it started and waited for. Ends the program when the run fails.
-Timing timeQuorixRun(long n, std::vector<std::string> extra = {}, const fs::path& program = {}) {
-    Setup& s = setup();
-    std::vector<std::string> args {program.empty() ? s.quorixRun.string() : program.string(), s.model.string(), "-n", std::to_string(n), "-q", "--seed", "1",
-                                   "--data-dir", (s.dir / "data").string()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    const auto start = Clock::now();
-    const pid_t pid = spawnQuiet(args);
-    int status = 0;
-    rusage usage {};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::cerr << "bench-cohort: " << args[0] << " " << args[1] << " -n " << n << " failed\n";
-        std::exit(1);
-    }
-    return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds(usage)};
-}
-
-double threadCpuSeconds() {
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// n iterations of the hand-written model.
-Timing timeHandWritten(long n) {
-    seedGenerator(1);
-    HandWrittenModel model;
-    const auto start = Clock::now();
-    const double cpu = threadCpuSeconds();
-    for (long i = 0; i < n; ++i) {
-        Outputs out = model.iterate();
-        benchmark::DoNotOptimize(out);
-    }
-    return {std::chrono::duration<double>(Clock::now() - start).count(), threadCpuSeconds() - cpu};
-}
+std::vector<std::string> outputNames() { return {kOutputs.begin(), kOutputs.end()}; }
 
 // quorix-run's first iterations against the hand-written model's: the two
 // must be the same model drawing the same numbers.
-void checkSameModel() {
-    Setup& s = setup();
-    constexpr int kIterations = 5;
-    const fs::path csv = s.dir / "check";
-    timeQuorixRun(kIterations, {"--csv", csv.string(), "--overwrite"});
-    std::ifstream in(csv / "outputs.csv");
-    std::string line;
-    std::getline(in, line);  // the header
-    seedGenerator(1);
-    HandWrittenModel model;
-    for (int i = 0; i < kIterations; ++i) {
-        const Outputs expected = model.iterate();
-        if (!std::getline(in, line)) {
-            std::cerr << "bench-cohort: quorix-run wrote fewer than " << kIterations << " iterations\n";
-            std::exit(1);
-        }
-        std::istringstream fields(line);
-        std::string field;
-        std::getline(fields, field, ',');  // the iteration number
-        for (double want : expected) {
-            std::getline(fields, field, ',');
-            const double got = std::strtod(field.c_str(), nullptr);
-            if (!(std::fabs(got - want) <= 1e-9 * std::fabs(want))) {
-                std::cerr << "bench-cohort: iteration " << i + 1 << ": quorix-run gives " << field
-                          << ", the hand-written model " << want << "\n";
-                std::exit(1);
-            }
-        }
-    }
-}
+void checkSameModel() { quorix::bench::checkSameModel<HandWrittenModel>(setup(), outputNames()); }
 
 void CohortRatio(benchmark::State& state) {
-    Setup& s = setup();
     checkSameModel();
-    Timing quorix, hand, fixed, baseline;
-    for (auto _ : state) {
-        const Timing q = timeQuorixRun(s.iterations);
-        const Timing h = timeHandWritten(s.iterations);
-        const Timing f = timeQuorixRun(1);
-        if (!s.baselineRun.empty()) {
-            const Timing b = timeQuorixRun(s.iterations, {}, s.baselineRun);
-            baseline.wall += b.wall, baseline.cpu += b.cpu;
-        }
-        quorix.wall += q.wall, quorix.cpu += q.cpu;
-        hand.wall += h.wall, hand.cpu += h.cpu;
-        fixed.wall += f.wall, fixed.cpu += f.cpu;
-        state.SetIterationTime(q.wall + h.wall);
-    }
-    const double runs = static_cast<double>(state.iterations());
-    const double total = runs * static_cast<double>(s.iterations);
-    state.counters["quorix_its"] = total / quorix.wall;
-    state.counters["hand_its"] = total / hand.wall;
-    state.counters["ratio"] = quorix.wall / hand.wall;
-    state.counters["ratio_cpu"] = quorix.cpu / hand.cpu;
-    state.counters["ns_per_cell"] = quorix.wall / total / s.formulaCells * 1e9;
-    state.counters["ns_per_cell_cpu"] = quorix.cpu / total / s.formulaCells * 1e9;
-    state.counters["fixed_ms"] = fixed.wall / runs * 1e3;
-    state.counters["cells"] = s.formulaCells;
-    state.counters["n"] = static_cast<double>(s.iterations);
-    if (!s.baselineRun.empty()) {
-        state.counters["base_its"] = total / baseline.wall;
-        state.counters["base_ratio"] = baseline.wall / hand.wall;
-        state.counters["base_ratio_cpu"] = baseline.cpu / hand.cpu;
-    }
+    quorix::bench::ratioBenchmark(state, setup(),
+                                  [](long n) { return quorix::bench::timeHandWritten<HandWrittenModel>(n); });
 }
 
-[[noreturn]] void fail(const std::string& what) {
-    std::cerr << "bench-cohort: " << what << "\n";
-    std::exit(1);
-}
+[[noreturn]] void fail(const std::string& what) { quorix::bench::fail("bench-cohort", what); }
 
 struct Process {
     pid_t pid = 0;
@@ -327,7 +189,7 @@ void CohortScale(benchmark::State& state) {
 }();
 
 void HandWritten(benchmark::State& state) {
-    seedGenerator(1);
+    quorix::bench::seedGenerator(1);
     HandWrittenModel model;
     for (auto _ : state) {
         Outputs out = model.iterate();
@@ -340,3 +202,5 @@ BENCHMARK(CohortRatio)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillise
 BENCHMARK(HandWritten)->Unit(benchmark::kNanosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) { return quorix::bench::benchmarkMain(argc, argv, "bench-cohort", checkSameModel); }

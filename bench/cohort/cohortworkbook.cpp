@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench/cohort/cohortparams.h"
+#include "bench/support/modelfile.h"
 #include "examples/generate/workbookspec.h"
 #include "examples/generate/xlsxwriter.h"
 
@@ -136,14 +137,7 @@ void writeCohortWorkbook(const std::string& path, const CohortShape& shape) {
 }
 
 int cohortFormulaCells(const CohortShape& shape) {
-    int count = 0;
-    for (const auto& sheet : examples::parseWorkbookSpec(cohortCells(shape), "cohort.cells").sheets)
-        for (const auto& cell : sheet.cells)
-            if (cell.kind == examples::CellSpec::Kind::formula || cell.kind == examples::CellSpec::Kind::arrayFormula)
-                count += cell.kind == examples::CellSpec::Kind::formula
-                             ? (cell.lastRow - cell.row + 1) * (cell.lastColumn - cell.column + 1)
-                             : 1;
-    return count;
+    return formulaCells(examples::parseWorkbookSpec(cohortCells(shape), "cohort.cells"));
 }
 
 }  // namespace quorix::bench::cohort

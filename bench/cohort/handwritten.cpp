@@ -2,21 +2,14 @@
 
 #include <cmath>
 
-#include "addin/random/rangen.h"
 #include "addin/random/variates.h"
 #include "bench/cohort/cohortparams.h"
 
 namespace quorix::bench::cohort {
 
 HandWrittenModel::HandWrittenModel() {
-    // The lognormal's mean and standard deviation as the parameters of its
-    // logarithm, the way QxLognormal converts them.
     for (const Input& in : kInputs)
-        if (in.family == Family::lognormal) {
-            const double lnmean = std::log(in.p1);
-            lognormalSigma_ = std::sqrt(std::log(in.p2 * in.p2 + std::exp(2 * lnmean)) - 2 * lnmean);
-            lognormalMu_ = lnmean - lognormalSigma_ * lognormalSigma_ * 0.5;
-        }
+        if (in.family == Family::lognormal) lognormal_ = lognormalOfMeanStdev(in.p1, in.p2);
 }
 
 Outputs HandWrittenModel::iterate() {
@@ -25,7 +18,7 @@ Outputs HandWrittenModel::iterate() {
         const Input& in = kInputs[i];
         switch (in.family) {
             case Family::beta: v[i] = random::ranbeta(in.p1, in.p2); break;
-            case Family::lognormal: v[i] = random::ranlognormal(lognormalMu_, lognormalSigma_); break;
+            case Family::lognormal: v[i] = random::ranlognormal(lognormal_.mu, lognormal_.sigma); break;
             case Family::gamma: v[i] = random::rangamma(in.p1, in.p2); break;
         }
     }
@@ -60,7 +53,5 @@ Outputs HandWrittenModel::iterate() {
     (void)k;
     return {costStd, costNew, qalyStd, qalyNew, costNew - costStd, qalyNew - qalyStd};
 }
-
-void seedGenerator(std::int32_t seed) { random::replacerng(random::createrng(random::kRngFastMarsaglia, seed)); }
 
 }  // namespace quorix::bench::cohort

@@ -3,7 +3,8 @@
 // sixteen inputs in the workbook's order with the add-in's variates and
 // computes the six outputs with the workbook's arithmetic.
 #include <array>
-#include <cstdint>
+
+#include "bench/support/handmodel.h"
 
 namespace quorix::bench::cohort {
 
@@ -16,10 +17,7 @@ public:
     Outputs iterate();
 
 private:
-    double lognormalMu_ = 0, lognormalSigma_ = 0;
+    LogParams lognormal_;
 };
-
-// Installs the add-in's default generator (code 5) seeded with seed.
-void seedGenerator(std::int32_t seed);
 
 }  // namespace quorix::bench::cohort

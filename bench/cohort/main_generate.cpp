@@ -1,41 +1,17 @@
 // quorix-bench-cohort [--outputs N] [--cycles N] OUT.xlsx | --cells: writes
 // the benchmark cohort model, or prints its text description.
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "bench/cohort/cohortworkbook.h"
-
-namespace {
-
-bool readCount(const char* text, int& value) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < 1 || n > 1'000'000) return false;
-    value = static_cast<int>(n);
-    return true;
-}
-
-}  // namespace
+#include "bench/support/modelfile.h"
 
 int main(int argc, char** argv) {
     using namespace quorix::bench::cohort;
     CohortShape shape;
     std::string target;
-    bool usage = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--outputs" && i + 1 < argc) {
-            usage = usage || !readCount(argv[++i], shape.outputs);
-        } else if (a == "--cycles" && i + 1 < argc) {
-            usage = usage || !readCount(argv[++i], shape.cycles);
-        } else if (target.empty() && !a.empty() && (a == "--cells" || a[0] != '-')) {
-            target = a;
-        } else {
-            usage = true;
-        }
-    }
-    if (usage || target.empty()) {
+    if (!quorix::bench::readGeneratorArgs(argc, argv, {{"--outputs", &shape.outputs}, {"--cycles", &shape.cycles}},
+                                          target)) {
         std::cerr << "usage: quorix-bench-cohort [--outputs N] [--cycles N] OUT.xlsx | --cells\n"
                      "Writes the benchmark cohort model (2 strategies x 4 states x " << kCycles << " cycles,\n"
                      "16 random inputs, 6 outputs) to OUT.xlsx, or prints its cell description.\n"
