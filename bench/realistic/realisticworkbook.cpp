@@ -1,5 +1,6 @@
 #include "bench/realistic/realisticworkbook.h"
 
+#include <charconv>
 #include <sstream>
 #include <stdexcept>
 
@@ -40,6 +41,13 @@ std::string drawFormula(Form f, int row) {
     return "";
 }
 
+// The shortest text that reads back as the same number, as a person would
+// type it (0.55, not 0.55000000000000004).
+std::string num(double x) {
+    char text[32];
+    return {text, std::to_chars(text, text + sizeof text, x).ptr};
+}
+
 std::string sheetRef(const std::string& sheet) { return "'" + sheet + "'!"; }
 
 // Where things are on the Inputs sheet.
@@ -63,19 +71,19 @@ void writeInputs(std::ostringstream& s, const Shape& shape, const std::vector<In
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const int row = InputsLayout::input(static_cast<int>(i));
         s << "A" << row << "  " << inputs[i].label << "\nB" << row << "  " << formCaption(inputs[i].form) << "\nC" << row
-          << "  =" << drawFormula(inputs[i].form, row) << "\nD" << row << "  " << inputs[i].p1 << "\nE" << row << "  "
-          << inputs[i].p2 << "\n";
+          << "  =" << drawFormula(inputs[i].form, row) << "\nD" << row << "  " << num(inputs[i].p1) << "\nE" << row << "  "
+          << num(inputs[i].p2) << "\n";
     }
     const int d = at.derived;
     s << "A" << d << "  Annual rate Well -> Sick at age 60\nC" << d << "  =-LN(1-C" << InputsLayout::input(p_ws) << ")\n"
       << "A" << d + 1 << "  Annual rate Sick -> Severe at age 60\nC" << d + 1 << "  =-LN(1-C"
       << InputsLayout::input(p_sv) << ")\n"
-      << "A" << d + 2 << "  Age at start\nC" << d + 2 << "  " << kStartAge << "\n"
-      << "A" << d + 3 << "  Share of men\nC" << d + 3 << "  " << kShareMale << "\n"
+      << "A" << d + 2 << "  Age at start\nC" << d + 2 << "  " << num(kStartAge) << "\n"
+      << "A" << d + 3 << "  Share of men\nC" << d + 3 << "  " << num(kShareMale) << "\n"
       << "A" << d + 4 << "  Cycles (years)\nC" << d + 4 << "  " << shape.cycles << "\n"
-      << "A" << d + 5 << "  Discount rate of costs\nC" << d + 5 << "  " << kDiscountCosts << "\n"
-      << "A" << d + 6 << "  Discount rate of QALYs\nC" << d + 6 << "  " << kDiscountQalys << "\n"
-      << "A" << d + 7 << "  Willingness to pay per QALY\nC" << d + 7 << "  " << kWillingnessToPay << "\n";
+      << "A" << d + 5 << "  Discount rate of costs\nC" << d + 5 << "  " << num(kDiscountCosts) << "\n"
+      << "A" << d + 6 << "  Discount rate of QALYs\nC" << d + 6 << "  " << num(kDiscountQalys) << "\n"
+      << "A" << d + 7 << "  Willingness to pay per QALY\nC" << d + 7 << "  " << num(kWillingnessToPay) << "\n";
     const int t = at.strategy;
     s << "A" << t - 1 << "  Strategy\nB" << t - 1 << "  Hazard ratio of progression\nC" << t - 1
       << "  Annual drug cost\nD" << t - 1 << "  Years on treatment\nE" << t - 1 << "  Adverse event cost\nF" << t - 1
@@ -87,7 +95,7 @@ void writeInputs(std::ostringstream& s, const Shape& shape, const std::vector<In
         const int first = kCommonInputs + (k - 1) * kInputsPerTreatment;
         const Treatment tr = treatment(k);
         s << "A" << row << "  " << strategyName(k) << "\nB" << row << "  =C" << InputsLayout::input(first) << "\nC"
-          << row << "  " << tr.drugCost << "\nD" << row << "  " << tr.years << "\nE" << row << "  =C"
+          << row << "  " << num(tr.drugCost) << "\nD" << row << "  " << tr.years << "\nE" << row << "  =C"
           << InputsLayout::input(first + 1) << "*C" << InputsLayout::input(first + 2) << "\nF" << row << "  =C"
           << InputsLayout::input(first + 1) << "*C" << InputsLayout::input(u_ae) << "\n";
     }
@@ -101,8 +109,8 @@ void writeLifeTable(std::ostringstream& s) {
          "A4  Age\nB4  Men\nC4  Women\n";
     for (int age = 0; age < kLifeTableRows; ++age) {
         const int row = kFirstAgeRow + age;
-        s << "A" << row << "  " << age << "\nB" << row << "  " << maleMortality(age) << "\nC" << row << "  "
-          << femaleMortality(age) << "\n";
+        s << "A" << row << "  " << age << "\nB" << row << "  " << num(maleMortality(age)) << "\nC" << row << "  "
+          << num(femaleMortality(age)) << "\n";
     }
     s << "\n";
 }
@@ -202,7 +210,6 @@ std::string realisticCells(const Shape& shape) {
     const std::vector<Input> inputs = modelInputs(shape.strategies);
     const InputsLayout at(static_cast<int>(inputs.size()));
     std::ostringstream s;
-    s.precision(17);
     s << "# Realistic benchmark model: " << shape.strategies << " strategies, states Well, Sick, Severe, Dead,\n"
          "# " << shape.cycles << " yearly cycles from age 60, a life table, discounted costs and QALYs with the\n"
          "# half-cycle correction. Written by quorix-bench-realistic; see bench/realistic/realisticparams.h.\n\n";
