@@ -107,7 +107,7 @@ int hostMain(int argc, char** argv) {
                      "  --no-default-addin   do not load Quorixdll.so from the program's folder\n"
                      "  --no-watch           do not reload FILE when another program saves it\n"
                      "  --max-cells N        cells one workbook may hold (default 20000000)\n"
-                     "  --max-formulas N     formulas one workbook may hold (default 4000000)\n"
+                     "  --max-formulas N     formulas one workbook may hold (default 2000000)\n"
                      "  --max-array-cells N  cells one array formula may fill (default 1000000)\n"
                      "  --max-range-cells N  cells one eval or read may ask for (default 1000000)\n"
                      "  --max-part-bytes N   unpacked bytes of one part of an xlsx or ods file (default 536870912)\n"

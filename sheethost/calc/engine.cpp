@@ -60,6 +60,7 @@ void Engine::prepare() {
         for (const auto& p : env.problems) report(p.rfind("unknown function", 0) == 0 ? p : where + ": " + p);
     }
     order_ = computeOrder(wb_, codes_);
+    for (Code& code : codes_) releasePrecedents(code);
     anchorIds_.assign(defs.size(), -1);
     cutWarned_.assign(defs.size(), 0);
     for (size_t f = 0; f < defs.size(); ++f)

@@ -68,4 +68,21 @@ struct Code {
     std::vector<Lambda> lambdas;
 };
 
+// A workbook holds a Code per formula, millions of them at the host's
+// limits: each keeps no more room than it holds.
+inline void shrinkToFit(Code& code) {
+    code.instrs.shrink_to_fit();
+    code.consts.shrink_to_fit();
+    code.refs.shrink_to_fit();
+    code.precedentCells.shrink_to_fit();
+    code.precedentRanges.shrink_to_fit();
+    code.lambdas.shrink_to_fit();
+}
+
+// What only the ordering of the formulas reads, let go once it is done.
+inline void releasePrecedents(Code& code) {
+    std::vector<int32_t>().swap(code.precedentCells);
+    std::vector<RangeRef>().swap(code.precedentRanges);
+}
+
 }  // namespace quorix::sheet

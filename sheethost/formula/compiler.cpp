@@ -891,6 +891,7 @@ Code compileFormula(const Ast& ast, CompileEnv& env) {
     std::sort(code.precedentCells.begin(), code.precedentCells.end());
     code.precedentCells.erase(std::unique(code.precedentCells.begin(), code.precedentCells.end()), code.precedentCells.end());
     code.maxStack += 2;
+    shrinkToFit(code);
     return code;
 }
 

@@ -347,7 +347,9 @@ private:
     void loadSheet(int32_t sheet, const std::string& part) {
         loadTables(sheet, part);
         const std::string data = need(part);
+        const std::int64_t cellsBefore = storedCells_, formulasBefore = storedFormulas_;
         countCells(data);
+        wb_.reserve(storedCells_ - cellsBefore, storedFormulas_ - formulasBefore);
         const Span span = sheetDataContent(part, data);
         {
             // Everything but the rows, parsed whole, so that a broken document is still refused.

@@ -12,10 +12,11 @@ struct HostLimits {
     // Cells of the workbook's grid, counting in every row each cell up to the
     // last one used and every row up to the last one used.
     std::int64_t workbookCells = 20'000'000;
-    // Formulas of one workbook (an array formula counts once). A formula
-    // costs about a kilobyte once compiled, so the default keeps them
-    // within about 4 GB.
-    std::int64_t formulas = 4'000'000;
+    // Formulas of one workbook (an array formula counts once). A short
+    // formula costs about 1.3 KB at the peak of compiling (its code, numeric
+    // form, machine code and step), so the default keeps them within about
+    // 2.5 GB; with the default cells a workbook stays within about 5 GB.
+    std::int64_t formulas = 2'000'000;
     std::int64_t arrayFormulaCells = 1'000'000;  // cells one array formula fills
     std::int64_t rangeCells = 1'000'000;         // cells of one range asked for (eval, automation "read")
     std::int64_t partBytes = std::int64_t(512) << 20;  // uncompressed bytes of one part of an xlsx or ods file

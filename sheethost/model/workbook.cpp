@@ -30,6 +30,25 @@ int32_t Workbook::findSheet(std::string_view name) const {
     return -1;
 }
 
+namespace {
+
+// A quarter more at least, so that a workbook announced sheet by sheet is
+// not copied once per sheet.
+template <class T>
+void reserveMore(std::vector<T>& v, int64_t more) {
+    const size_t need = v.size() + size_t(std::max<int64_t>(more, 0));
+    if (need > v.capacity()) v.reserve(std::max(need, v.capacity() + v.capacity() / 4));
+}
+
+}  // namespace
+
+void Workbook::reserve(int64_t cells, int64_t formulas) {
+    reserveMore(values_, cells);
+    reserveMore(addresses_, cells);
+    reserveMore(cellFormula_, cells);
+    reserveMore(formulas_, formulas);
+}
+
 int32_t Workbook::ensureCell(const CellAddress& a) {
     if (a.sheet < 0 || a.sheet >= sheetCount() || a.row < 0 || a.row >= kMaxRows || a.col < 0 || a.col >= kMaxCols)
         throw std::out_of_range("cell address outside the workbook");

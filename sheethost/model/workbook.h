@@ -60,6 +60,9 @@ public:
     int32_t cellId(const CellAddress& a) const { return sheets_[size_t(a.sheet)].cellId(a.row, a.col); }
     int32_t ensureCell(const CellAddress& a);
     int32_t cellCount() const { return int32_t(values_.size()); }
+    // Room for this many more cells and formulas, as a file announces them:
+    // the tables then grow once, not by doubling past what they need.
+    void reserve(int64_t cells, int64_t formulas);
     const CellAddress& address(int32_t id) const { return addresses_[size_t(id)]; }
 
     const Value& value(const CellAddress& a) const;
