@@ -11,6 +11,7 @@
 #include "sheethost/calc/coerce.h"
 #include "sheethost/calc/evaluator.h"
 #include "sheethost/calc/operators.h"
+#include "sheethost/functions/registry.h"
 
 namespace quorix::sheet {
 
@@ -91,6 +92,34 @@ bool fold(FOp op, const SlotKind* kinds, const double* s, int from, int to, cons
     }
     if (!plain || !(acc - acc == 0)) return false;
     out = acc == 0 ? 0.0 : acc;
+    return true;
+}
+
+// SUMPRODUCT of the references [from, to) as the builtin computes it, row
+// by row and each product in argument order: false unless they have one
+// shape and every cell holds a number, where the builtin decides.
+bool sumOfProducts(const double* s, int from, int to, const Code& code, const Workbook& wb, double& out) {
+    const RangeRef& first = code.refs[size_t(s[from])];
+    for (int k = from + 1; k < to; ++k) {
+        const RangeRef& r = code.refs[size_t(s[k])];
+        if (r.rows() != first.rows() || r.cols() != first.cols()) return false;
+    }
+    double total = 0;
+    for (int32_t dr = 0; dr < first.rows(); ++dr)
+        for (int32_t dc = 0; dc < first.cols(); ++dc) {
+            double product = 1;
+            for (int k = from; k < to; ++k) {
+                const RangeRef& r = code.refs[size_t(s[k])];
+                const int32_t id = wb.sheet(r.sheet).cellId(r.r1 + dr, r.c1 + dc);
+                if (id < 0) return false;
+                const Value& v = wb.valueById(id);
+                if (!v.isNumber()) return false;
+                product *= v.num();
+            }
+            total += product;
+        }
+    if (!(total - total == 0)) return false;
+    out = total == 0 ? 0.0 : total;
     return true;
 }
 
@@ -294,6 +323,29 @@ bool Evaluator::runFast(const FastCode& fast, const Code& code, int32_t start, C
             bool r = p->op == FOp::And ? trues == p->argc : trues > 0;
             sp -= p->argc;
             s[sp++] = r ? 1 : 0;
+            break;
+        }
+        case FOp::SumProduct: {
+            double r;
+            if (!sumOfProducts(s, sp - p->argc, sp, code, wb, r)) goto call;
+            sp -= p->argc;
+            s[sp++] = r;
+            break;
+        }
+        case FOp::Ifs: {
+            const int from = sp - p->argc;
+            int k = from;
+            while (k < sp && s[k] == 0) k += 2;
+            if (k == sp) goto call;  // no condition holds: #N/A, as the builtin says
+            s[from] = s[k + 1];
+            sp = from + 1;
+            break;
+        }
+        case FOp::Numeric: {
+            const double r = builtin(p->a).numeric(s[sp - p->argc], s[sp - 1]);
+            if (r != r) goto call;  // an error or a result out of range: the builtin says which
+            sp -= p->argc;
+            s[sp++] = r;
             break;
         }
         case FOp::Call:

@@ -137,6 +137,11 @@ public:
             case Op::CallNoAreas:
             case Op::CallExt: {
                 FOp op = i.op == Op::CallExt ? FOp::CallExt : builtinOp(i);
+                if (op == FOp::EqNum) {  // NOT(x) of a number or boolean is x = 0
+                    emit(make(FOp::EqNum, pc, pc + 1));
+                    kinds_.back() = SlotKind::Bool;
+                    break;
+                }
                 FastInstr f = make(op, pc, pc + 1);
                 f.a = i.a;
                 f.argc = i.argc;
@@ -182,6 +187,12 @@ public:
                 live_ = false;
                 break;
             }
+            case Op::ArrayMode:
+                // Plain references are the same in array mode: the arguments
+                // of SUMPRODUCT(A1:A4,B1:B4) need no array evaluation. (The
+                // formula's own mode is off: array formulas are not compiled.)
+                if (i.a != 0 && !onlyReferencesUntilModeEnds(pc, isTarget)) handOver(pc);
+                break;
             default:  // references built by operators, LET, lambdas, array mode, &
                 handOver(pc);
                 break;
@@ -215,6 +226,22 @@ private:
         if (numbers && i.a == builtins_.max) return FOp::Max;
         if (truths && i.a == builtins_.andId) return FOp::And;
         if (truths && i.a == builtins_.orId) return FOp::Or;
+        if (truths && i.a == builtins_.notId) return FOp::EqNum;
+        if (i.a == builtins_.sumProduct) {
+            bool refs = true;
+            for (size_t k = kinds_.size() - i.argc; refs && k < kinds_.size(); ++k) refs = kinds_[k] == SlotKind::Ref;
+            if (refs) return FOp::SumProduct;
+        }
+        if (i.a == builtins_.ifs && i.argc % 2 == 0) {
+            bool pairs = true;
+            for (size_t k = kinds_.size() - i.argc; pairs && k < kinds_.size(); k += 2)
+                pairs = isTruth(kinds_[k]) && kinds_[k + 1] == SlotKind::Num;
+            if (pairs) return FOp::Ifs;
+        }
+        const FunctionInfo& f = builtin(i.a);
+        bool plain = f.numeric && i.argc == f.maxArgs;
+        for (size_t k = kinds_.size() - i.argc; plain && k < kinds_.size(); ++k) plain = kinds_[k] == SlotKind::Num;
+        if (plain) return FOp::Numeric;
         return FOp::Call;
     }
 
@@ -261,6 +288,16 @@ private:
         fc_.maxStack = std::max(fc_.maxStack, int32_t(kinds_.size()) + 1);
         fc_.instrs.push_back(f);
     }
+    bool onlyReferencesUntilModeEnds(int32_t pc, const std::vector<uint8_t>& isTarget) const {
+        const auto& in = code_.instrs;
+        for (size_t k = size_t(pc) + 1; k < in.size(); ++k) {
+            if (isTarget[k]) return false;
+            if (in[k].op == Op::ArrayMode) return in[k].a == 0;
+            if (in[k].op != Op::Ref) return false;
+        }
+        return false;
+    }
+
     void handOver(int32_t pc) {
         emit(make(FOp::HandOver, pc, pc));
         live_ = false;
@@ -286,12 +323,20 @@ FastBuiltins FastBuiltins::lookUp() {
     b.max = findBuiltin("MAX");
     b.andId = findBuiltin("AND");
     b.orId = findBuiltin("OR");
+    b.notId = findBuiltin("NOT");
+    b.ifs = findBuiltin("IFS");
+    b.sumProduct = findBuiltin("SUMPRODUCT");
     return b;
 }
 
 FastCode compileFast(const Code& code, const FastBuiltins& builtins) {
     FastCompiler c(code, builtins);
-    return c.compile();
+    FastCode fast = c.compile();
+    fast.instrs.shrink_to_fit();
+    fast.targets.shrink_to_fit();
+    fast.kinds.shrink_to_fit();
+    fast.memos.shrink_to_fit();
+    return fast;
 }
 
 }  // namespace quorix::sheet

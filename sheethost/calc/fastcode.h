@@ -40,6 +40,9 @@ enum class FOp : uint8_t {
     Choose,      // pop a Num or Bool index; jump through targets[a + k - 1] (argc entries)
     Sum, Min, Max,  // builtin a over argc Num, Bool or Ref slots, as it adds and compares
     And, Or,        // builtin a over argc Num or Bool slots -> Bool
+    Numeric,     // builtin a's numeric kernel over its argc Num slots; NaN: the general call
+    Ifs,         // IFS over argc slots: (Num or Bool condition, Num value) pairs; none true: the general call
+    SumProduct,  // SUMPRODUCT of argc Ref slots holding numbers only; anything else: the general call
     Call,        // builtin a of argc slots; a result that is no number is handed over
     CallExt,     // external slot a of argc slots; likewise
     End,         // the code's end: the top slot is the result
@@ -96,7 +99,7 @@ double powThroughMemo(PowMemo& memo, double x, double y);
 
 // The builtins the numeric form runs itself, by id.
 struct FastBuiltins {
-    int32_t sum = -1, min = -1, max = -1, andId = -1, orId = -1;
+    int32_t sum = -1, min = -1, max = -1, andId = -1, orId = -1, notId = -1, ifs = -1, sumProduct = -1;
     static FastBuiltins lookUp();
 };
 

@@ -1,9 +1,11 @@
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include "sheethost/calc/engine.h"
 #include "sheethost/functions/args.h"
 #include "sheethost/functions/families.h"
+#include "sheethost/functions/lifted.h"
 #include "sheethost/functions/rounding.h"
 
 namespace quorix::sheet::fn {
@@ -11,22 +13,6 @@ namespace quorix::sheet::fn {
 namespace {
 
 using Args = std::span<Value>;
-
-template <Value (*F)(double)>
-Value lift1(CallContext& ctx, Args a) {
-    double x;
-    Value e;
-    if (!numberArg(ctx, a[0], x, e)) return e;
-    return F(x);
-}
-
-template <Value (*F)(double, double)>
-Value lift2(CallContext& ctx, Args a) {
-    double x, y;
-    Value e;
-    if (!numberArg(ctx, a[0], x, e) || !numberArg(ctx, a[1], y, e)) return e;
-    return F(x, y);
-}
 
 Value fAbs(double x) { return num(std::fabs(x)); }
 Value fAcos(double x) { return x < -1 || x > 1 ? err(ErrorCode::Num) : num(std::acos(x)); }
@@ -84,25 +70,16 @@ Value fCombin(double n, double k) {
 
 Value pi(CallContext&, Args) { return num(std::numbers::pi); }
 
-Value logf(CallContext& ctx, Args a) {
-    double x, b;
-    Value e;
-    if (!numberArg(ctx, a[0], x, e) || !optNumberArg(ctx, a, 1, 10, b, e)) return e;
+Value fLog(double x, double b) {
     if (x <= 0 || b <= 0) return err(ErrorCode::Num);
     if (b == 1) return err(ErrorCode::Div0);
     return num(std::log(x) / std::log(b));
 }
 
-Value roundWith(CallContext& ctx, Args a, RoundMode mode) {
-    double x, d;
-    Value e;
-    if (!numberArg(ctx, a[0], x, e) || !optNumberArg(ctx, a, 1, 0, d, e)) return e;
-    return num(roundDigits(x, int(std::trunc(d)), mode));
+template <RoundMode M>
+Value fRound(double x, double digits) {
+    return num(roundDigits(x, int(std::trunc(digits)), M));
 }
-Value round(CallContext& ctx, Args a) { return roundWith(ctx, a, RoundMode::HalfAway); }
-Value roundDown(CallContext& ctx, Args a) { return roundWith(ctx, a, RoundMode::Down); }
-Value roundUp(CallContext& ctx, Args a) { return roundWith(ctx, a, RoundMode::Up); }
-Value trunc(CallContext& ctx, Args a) { return roundWith(ctx, a, RoundMode::Down); }
 
 Value mround(CallContext& ctx, Args a) {
     double x, m;
@@ -166,10 +143,15 @@ Value sumsq(CallContext& ctx, Args a) {
 }
 
 Value sumproduct(CallContext& ctx, Args a) {
-    std::vector<Grid> grids;
-    for (const Value& v : a) {
-        if (v.isError()) return v;
-        grids.push_back(gridOf(ctx, v));
+    // A model's SUMPRODUCT has a few factors and runs every recalculation:
+    // their grids stay on the stack.
+    constexpr size_t kInline = 8;
+    std::array<Grid, kInline> inlineGrids;
+    std::vector<Grid> manyGrids(a.size() > kInline ? a.size() : 0);
+    const std::span<Grid> grids = a.size() > kInline ? std::span<Grid>(manyGrids) : std::span<Grid>(inlineGrids).first(a.size());
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (a[k].isError()) return a[k];
+        grids[k] = gridOf(ctx, a[k]);
     }
     int32_t rows = grids[0].rows, cols = grids[0].cols;
     for (const auto& g : grids)
@@ -195,47 +177,47 @@ Value sumproduct(CallContext& ctx, Args a) {
 }
 
 const FunctionInfo kMath[] = {
-    {"ABS", lift1<fAbs>, 1, 1, kLifted},
-    {"ACOS", lift1<fAcos>, 1, 1, kLifted},
-    {"ASIN", lift1<fAsin>, 1, 1, kLifted},
-    {"ATAN", lift1<fAtan>, 1, 1, kLifted},
-    {"ATAN2", lift2<fAtan2>, 2, 2, kLifted},
+    unaryFunction<fAbs>("ABS"),
+    unaryFunction<fAcos>("ACOS"),
+    unaryFunction<fAsin>("ASIN"),
+    unaryFunction<fAtan>("ATAN"),
+    binaryFunction<fAtan2>("ATAN2"),
     {"CEILING", ceiling, 1, 2, kLifted, FunctionCategory::Compatibility},
-    {"COMBIN", lift2<fCombin>, 2, 2, kLifted},
-    {"COS", lift1<fCos>, 1, 1, kLifted},
-    {"COSH", lift1<fCosh>, 1, 1, kLifted},
-    {"DEGREES", lift1<fDegrees>, 1, 1, kLifted},
-    {"EVEN", lift1<fEven>, 1, 1, kLifted},
-    {"EXP", lift1<fExp>, 1, 1, kLifted},
-    {"FACT", lift1<fFact>, 1, 1, kLifted},
+    binaryFunction<fCombin>("COMBIN"),
+    unaryFunction<fCos>("COS"),
+    unaryFunction<fCosh>("COSH"),
+    unaryFunction<fDegrees>("DEGREES"),
+    unaryFunction<fEven>("EVEN"),
+    unaryFunction<fExp>("EXP"),
+    unaryFunction<fFact>("FACT"),
     {"FLOOR", floorF, 1, 2, kLifted, FunctionCategory::Compatibility},
-    {"INT", lift1<fInt>, 1, 1, kLifted},
-    {"LN", lift1<fLn>, 1, 1, kLifted},
-    {"LOG", logf, 1, 2, kLifted},
-    {"LOG10", lift1<fLog10>, 1, 1, kLifted},
-    {"MOD", lift2<fMod>, 2, 2, kLifted},
+    unaryFunction<fInt>("INT"),
+    unaryFunction<fLn>("LN"),
+    binaryFunctionOptional<fLog, 10.0>("LOG"),
+    unaryFunction<fLog10>("LOG10"),
+    binaryFunction<fMod>("MOD"),
     {"MROUND", mround, 2, 2, kLifted},
-    {"ODD", lift1<fOdd>, 1, 1, kLifted},
+    unaryFunction<fOdd>("ODD"),
     {"PI", pi, 0, 0, 0},
-    {"POWER", lift2<fPower>, 2, 2, kLifted},
+    binaryFunction<fPower>("POWER"),
     {"PRODUCT", product, 1, kManyArgs, 0},
-    {"QUOTIENT", lift2<fQuotient>, 2, 2, kLifted},
-    {"RADIANS", lift1<fRadians>, 1, 1, kLifted},
+    binaryFunction<fQuotient>("QUOTIENT"),
+    unaryFunction<fRadians>("RADIANS"),
     {"RAND", rand, 0, 0, kVolatile},
     {"RANDBETWEEN", randBetween, 2, 2, kLifted | kVolatile},
-    {"ROUND", round, 1, 2, kLifted},
-    {"ROUNDDOWN", roundDown, 1, 2, kLifted},
-    {"ROUNDUP", roundUp, 1, 2, kLifted},
-    {"SIGN", lift1<fSign>, 1, 1, kLifted},
-    {"SIN", lift1<fSin>, 1, 1, kLifted},
-    {"SINH", lift1<fSinh>, 1, 1, kLifted},
-    {"SQRT", lift1<fSqrt>, 1, 1, kLifted},
+    binaryFunctionOptional<fRound<RoundMode::HalfAway>, 0.0>("ROUND"),
+    binaryFunctionOptional<fRound<RoundMode::Down>, 0.0>("ROUNDDOWN"),
+    binaryFunctionOptional<fRound<RoundMode::Up>, 0.0>("ROUNDUP"),
+    unaryFunction<fSign>("SIGN"),
+    unaryFunction<fSin>("SIN"),
+    unaryFunction<fSinh>("SINH"),
+    unaryFunction<fSqrt>("SQRT"),
     {"SUM", sum, 1, kManyArgs, 0},
     {"SUMPRODUCT", sumproduct, 1, kManyArgs, kArrayArgs},
     {"SUMSQ", sumsq, 1, kManyArgs, 0},
-    {"TAN", lift1<fTan>, 1, 1, kLifted},
-    {"TANH", lift1<fTanh>, 1, 1, kLifted},
-    {"TRUNC", trunc, 1, 2, kLifted},
+    unaryFunction<fTan>("TAN"),
+    unaryFunction<fTanh>("TANH"),
+    binaryFunctionOptional<fRound<RoundMode::Down>, 0.0>("TRUNC"),
 };
 
 }  // namespace

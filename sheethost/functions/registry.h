@@ -46,6 +46,11 @@ enum class FunctionCategory : uint8_t {
 constexpr int kFunctionCategories = int(FunctionCategory::Compatibility) + 1;
 std::string_view categoryName(FunctionCategory c);  // "Math and trigonometry" ...
 
+// A function of one or two numbers as a plain double: NaN wherever the
+// function gives anything but a number (an error), so that the caller goes
+// the general way there. A one-number function ignores y.
+using NumericFn = double (*)(double x, double y);
+
 struct FunctionInfo {
     std::string_view name;
     BuiltinFn fn;
@@ -55,6 +60,9 @@ struct FunctionInfo {
     // Set only where the function belongs elsewhere than its family; the
     // registry resolves FromFamily, so builtin(id).category is never it.
     FunctionCategory category = FunctionCategory::FromFamily;
+    // fn on maxArgs numbers, for the numeric form of formulas; built from
+    // the same code as fn (functions/lifted.h), so the two agree bit for bit.
+    NumericFn numeric = nullptr;
 };
 constexpr uint8_t kManyArgs = 255;
 

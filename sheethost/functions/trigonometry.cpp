@@ -5,20 +5,13 @@
 
 #include "sheethost/functions/analysis_args.h"
 #include "sheethost/functions/families.h"
+#include "sheethost/functions/lifted.h"
 
 namespace quorix::sheet::fn {
 
 namespace {
 
 using Args = std::span<Value>;
-
-template <Value (*F)(double)>
-Value lift1(CallContext& ctx, Args a) {
-    double x;
-    Value e;
-    if (!numberArg(ctx, a[0], x, e)) return e;
-    return F(x);
-}
 
 // The circular functions refuse angles of 2^27 and more, as SIN and COS do.
 constexpr double kAngleLimit = 134217728;
@@ -55,17 +48,17 @@ Value sqrtPi(CallContext& ctx, Args a) {
 }
 
 const FunctionInfo kTrigonometry[] = {
-    {"ACOSH", lift1<fAcosh>, 1, 1, kLifted},
-    {"ASINH", lift1<fAsinh>, 1, 1, kLifted},
-    {"ATANH", lift1<fAtanh>, 1, 1, kLifted},
-    {"ACOT", lift1<fAcot>, 1, 1, kLifted},
-    {"ACOTH", lift1<fAcoth>, 1, 1, kLifted},
-    {"COT", lift1<fCot>, 1, 1, kLifted},
-    {"COTH", lift1<fCoth>, 1, 1, kLifted},
-    {"CSC", lift1<fCsc>, 1, 1, kLifted},
-    {"CSCH", lift1<fCsch>, 1, 1, kLifted},
-    {"SEC", lift1<fSec>, 1, 1, kLifted},
-    {"SECH", lift1<fSech>, 1, 1, kLifted},
+    unaryFunction<fAcosh>("ACOSH"),
+    unaryFunction<fAsinh>("ASINH"),
+    unaryFunction<fAtanh>("ATANH"),
+    unaryFunction<fAcot>("ACOT"),
+    unaryFunction<fAcoth>("ACOTH"),
+    unaryFunction<fCot>("COT"),
+    unaryFunction<fCoth>("COTH"),
+    unaryFunction<fCsc>("CSC"),
+    unaryFunction<fCsch>("CSCH"),
+    unaryFunction<fSec>("SEC"),
+    unaryFunction<fSech>("SECH"),
     {"SQRTPI", sqrtPi, 1, 1, kLifted},
 };
 

@@ -50,6 +50,10 @@ TEST(X64Emitter, EncodesAsTheAssemblerDoes) {
         {"shl rdx, 32", [](X64Emitter& e) { e.shlImm(Gpr::rdx, 32); }, {0x48, 0xC1, 0xE2, 0x20}},
         {"or rax, rdx", [](X64Emitter& e) { e.orGpr(Gpr::rax, Gpr::rdx); }, {0x48, 0x09, 0xD0}},
         {"test eax, eax", [](X64Emitter& e) { e.testEax(); }, {0x85, 0xC0}},
+        {"cmp rax, 3", [](X64Emitter& e) { e.cmpImm8(Gpr::rax, 3); }, {0x48, 0x83, 0xF8, 0x03}},
+        {"cmp r9, -1", [](X64Emitter& e) { e.cmpImm8(Gpr::r9, -1); }, {0x49, 0x83, 0xF9, 0xFF}},
+        {"cvttsd2si rax, xmm1", [](X64Emitter& e) { e.cvttsd2si(Gpr::rax, 1); }, {0xF2, 0x48, 0x0F, 0x2C, 0xC1}},
+        {"cvttsd2si r10, xmm12", [](X64Emitter& e) { e.cvttsd2si(Gpr::r10, 12); }, {0xF2, 0x4D, 0x0F, 0x2C, 0xD4}},
     };
     for (const Case& c : cases) {
         X64Emitter e;
@@ -78,6 +82,25 @@ TEST(X64Emitter, JumpsReachLabelsPlacedBeforeAndAfter) {
     X64Emitter open;
     open.jump(open.newLabel());
     EXPECT_FALSE(open.allPlaced());
+}
+
+// A function given up on is cut away with its labels and its waiting jumps;
+// the jumps written before it still reach their label. (A function jumps
+// to its own labels only.)
+TEST(X64Emitter, TruncateDropsOnlyWhatCameAfterTheMark) {
+    X64Emitter e;
+    auto ahead = e.newLabel();
+    e.jump(ahead);  // 0: E9 rel32 -> 10
+    e.jump(ahead);  // 5: E9 rel32 -> 10
+    const X64Emitter::Mark mark = e.mark();
+    auto abandoned = e.newLabel();
+    e.jump(abandoned);
+    e.jump(abandoned);
+    e.truncate(mark);
+    EXPECT_FALSE(e.allPlaced());
+    e.place(ahead);
+    EXPECT_TRUE(e.allPlaced());
+    EXPECT_EQ(e.bytes(), (Bytes {0xE9, 0x05, 0x00, 0x00, 0x00, 0xE9, 0x00, 0x00, 0x00, 0x00}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <map>
 #include <string_view>
 
+#include "sheethost/functions/registry.h"
 #include "sheethost/model/value.h"
 
 namespace quorix::sheet::native {
@@ -278,6 +279,27 @@ private:
         });
     }
 
+    // A builtin's numeric kernel, called as a C function: every slot goes to
+    // memory first (the call may use any SSE register), so that a NaN, the
+    // builtin's sign that it gives no number, leaves with them in place.
+    void numeric(int32_t i, const FastInstr& p, int depth) {
+        const int from = depth - p.argc;
+        for (int k = 0; k < depth; ++k) em_.storeSd(at(kStack, 8 * k), slot(k));
+        em_.sse(SseOp::movsdLoad, 0, at(kStack, 8 * from));
+        em_.sse(SseOp::movsdLoad, 1, at(kStack, 8 * (depth - 1)));
+        // Four pushes keep the call 16-byte aligned, as in power().
+        for (Gpr r : {kStack, kCells, kMemos, kOperands}) em_.push(r);
+        em_.movImm64(Gpr::rax, reinterpret_cast<uint64_t>(builtin(p.a).numeric));
+        em_.callGpr(Gpr::rax);
+        for (Gpr r : {kOperands, kMemos, kCells, kStack}) em_.pop(r);
+        em_.pd(PdOp::ucomisd, 0, 0);
+        em_.jumpIf(Cond::p, plainExitAt(i));
+        em_.pd(PdOp::movapd, kA, 0);
+        for (int k = 0; k < from; ++k) em_.sse(SseOp::movsdLoad, slot(k), at(kStack, 8 * k));
+        em_.pd(PdOp::movapd, slot(from), kA);
+        loadConstantRegisters(em_);
+    }
+
     bool instruction(int32_t i, int operand) {
         const FastInstr& p = fast_.instrs[size_t(i)];
         const int d = fast_.depthAt(size_t(i));
@@ -411,7 +433,39 @@ private:
             em_.movImm32(Gpr::rax, uint32_t(-1));
             em_.ret();
             return true;
-        case FOp::Choose:
+        case FOp::Numeric:
+            numeric(i, p, d);
+            return true;
+        case FOp::Ifs: {
+            const int from = d - p.argc;
+            Label done = em_.newLabel();
+            for (int k = from; k < d; k += 2) {
+                Label next = em_.newLabel();
+                branchIfZero(slot(k), next);
+                em_.pd(PdOp::movapd, slot(from), slot(k + 1));
+                em_.jump(done);
+                em_.place(next);
+            }
+            em_.jump(exitAt(i));
+            em_.place(done);
+            return true;
+        }
+        case FOp::Choose: {
+            // The index truncated; out of 1..argc (or too large to convert)
+            // the interpreter decides.
+            if (p.argc > std::numeric_limits<int8_t>::max()) {
+                em_.jump(exitAt(i));
+                return true;
+            }
+            em_.cvttsd2si(Gpr::rax, slot(d - 1));
+            for (int k = 1; k <= p.argc; ++k) {
+                em_.cmpImm8(Gpr::rax, int8_t(k));
+                em_.jumpIf(Cond::e, labels_[size_t(fast_.targets[size_t(p.a) + size_t(k) - 1])]);
+            }
+            em_.jump(exitAt(i));
+            return true;
+        }
+        case FOp::SumProduct:  // the interpreter walks references
         case FOp::Call:
         case FOp::CallExt:
         case FOp::HandOver:

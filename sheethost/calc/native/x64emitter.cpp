@@ -13,32 +13,32 @@ uint8_t num(Gpr r) { return uint8_t(r); }
 void X64Emitter::truncate(Mark mark) {
     code_.resize(mark.size);
     // A function's jumps go to its own labels only.
-    for (size_t l = mark.labels; l < labels_.size(); ++l) unresolved_ -= waiting_[l].size();
+    for (size_t l = mark.labels; l < labels_.size(); ++l)
+        for (int32_t k = labels_[l].lastFixup; k >= 0; k = fixups_[size_t(k)].previous) --unresolved_;
     labels_.resize(mark.labels);
-    waiting_.resize(mark.labels);
+    while (!fixups_.empty() && fixups_.back().at >= mark.size) fixups_.pop_back();
 }
 
 X64Emitter::Label X64Emitter::newLabel() {
-    labels_.push_back(-1);
-    waiting_.emplace_back();
+    labels_.push_back({});
     return Label(labels_.size() - 1);
 }
 
 X64Emitter::Label X64Emitter::labelAt(size_t position) {
-    labels_.push_back(int64_t(position));
-    waiting_.emplace_back();
+    labels_.push_back({int64_t(position), -1});
     return Label(labels_.size() - 1);
 }
 
 void X64Emitter::place(Label label) {
-    labels_[size_t(label)] = int64_t(code_.size());
-    for (size_t at : waiting_[size_t(label)]) {
+    LabelSlot& slot = labels_[size_t(label)];
+    slot.position = int64_t(code_.size());
+    for (int32_t k = slot.lastFixup; k >= 0; k = fixups_[size_t(k)].previous) {
+        const uint32_t at = fixups_[size_t(k)].at;
         const int32_t rel = int32_t(int64_t(code_.size()) - int64_t(at + 4));
         std::memcpy(code_.data() + at, &rel, 4);
+        --unresolved_;
     }
-    unresolved_ -= waiting_[size_t(label)].size();
-    waiting_[size_t(label)].clear();
-    waiting_[size_t(label)].shrink_to_fit();
+    slot.lastFixup = -1;
 }
 
 bool X64Emitter::allPlaced() const { return unresolved_ == 0; }
@@ -125,6 +125,13 @@ void X64Emitter::load64(Gpr dst, Mem m) { oneByte(true, 0x8B, num(dst), m); }
 void X64Emitter::leaGpr(Gpr dst, Mem m) { oneByte(true, 0x8D, num(dst), m); }
 void X64Emitter::cmp64(Gpr a, Mem m) { oneByte(true, 0x3B, num(a), m); }
 
+void X64Emitter::cmpImm8(Gpr a, int8_t value) {
+    oneByte(true, 0x83, 7, num(a));
+    byte(uint8_t(value));
+}
+
+void X64Emitter::cvttsd2si(Gpr dst, Xmm src) { twoByte(0xF2, true, 0x2C, num(dst), src); }
+
 void X64Emitter::cmpByte(Mem m, uint8_t value) {
     oneByte(false, 0x80, 7, m);
     byte(value);
@@ -172,12 +179,13 @@ void X64Emitter::call(Label target) {
 void X64Emitter::ret() { byte(0xC3); }
 
 void X64Emitter::rel32To(Label target) {
-    const int64_t at = labels_[size_t(target)];
-    if (at >= 0) {
-        dword(uint32_t(int32_t(at - int64_t(code_.size() + 4))));
+    LabelSlot& slot = labels_[size_t(target)];
+    if (slot.position >= 0) {
+        dword(uint32_t(int32_t(slot.position - int64_t(code_.size() + 4))));
         return;
     }
-    waiting_[size_t(target)].push_back(code_.size());
+    fixups_.push_back({uint32_t(code_.size()), slot.lastFixup});
+    slot.lastFixup = int32_t(fixups_.size() - 1);
     ++unresolved_;
     dword(0);
 }

@@ -65,6 +65,8 @@ public:
     void leaGpr(Gpr dst, Mem m);
     void cmpByte(Mem m, uint8_t value);  // cmp byte [m], value
     void cmp64(Gpr a, Mem m);            // cmp a, qword [m]
+    void cmpImm8(Gpr a, int8_t value);   // cmp a, value (64-bit, sign-extended)
+    void cvttsd2si(Gpr dst, Xmm src);    // dst := src truncated (64-bit; out of range: INT64_MIN)
     void cmpQwordZero(Mem m);            // cmp qword [m], 0
     void movByte(Mem m, uint8_t value);  // mov byte [m], value
     void testEax();                      // test eax, eax
@@ -95,8 +97,20 @@ private:
     void rel32To(Label target);
 
     std::vector<uint8_t> code_;
-    std::vector<int64_t> labels_;              // position, or -1 while unplaced
-    std::vector<std::vector<size_t>> waiting_;  // per label: rel32s to patch when it is placed
+    // A label's position (-1 while unplaced) and the last of the rel32s
+    // waiting for it: a list threaded through fixups_, as a model has a
+    // few labels per formula and a vector for each would cost more than
+    // its code.
+    struct LabelSlot {
+        int64_t position = -1;
+        int32_t lastFixup = -1;
+    };
+    struct Fixup {
+        uint32_t at;           // the rel32's offset in code_
+        int32_t previous;      // the label's fixup before this one, or -1
+    };
+    std::vector<LabelSlot> labels_;
+    std::vector<Fixup> fixups_;
     size_t unresolved_ = 0;
 };
 
