@@ -154,20 +154,24 @@ Value index(CallContext& ctx, Args a) {
     } else if (k != 1) {
         return err(ErrorCode::Ref);
     }
-    Grid g = gridOf(ctx, src);
+    // A reference gives a reference: one address computation, by its whole
+    // size (a whole column reaches past the cells stored), reading no cell.
+    Grid g;
+    if (!src.isRef()) g = gridOf(ctx, src);
+    const int32_t rows = src.isRef() ? src.ref().rows() : g.rows, cols = src.isRef() ? src.ref().cols() : g.cols;
     int32_t r = int32_t(std::trunc(rd)), c = int32_t(std::trunc(cd));
     if (r < 0 || c < 0) return err(ErrorCode::Value);
     bool colGiven = a.size() > 2 && !a[2].isMissing();
-    if (!colGiven && g.rows == 1 && g.cols > 1) {  // one index into a single row
+    if (!colGiven && rows == 1 && cols > 1) {  // one index into a single row
         c = r;
         r = 1;
     }
-    if (r > g.rows || c > g.cols) return err(ErrorCode::Ref);
-    int32_t r1 = r == 0 ? 0 : r - 1, r2 = r == 0 ? g.rows - 1 : r - 1;
-    int32_t c1 = c == 0 ? 0 : c - 1, c2 = c == 0 ? g.cols - 1 : c - 1;
-    if (g.isRef) {
-        RangeRef out{g.ref.sheet, g.ref.r1 + r1, g.ref.c1 + c1, g.ref.r1 + r2, g.ref.c1 + c2};
-        return Value::ref(out);
+    if (r > rows || c > cols) return err(ErrorCode::Ref);
+    int32_t r1 = r == 0 ? 0 : r - 1, r2 = r == 0 ? rows - 1 : r - 1;
+    int32_t c1 = c == 0 ? 0 : c - 1, c2 = c == 0 ? cols - 1 : c - 1;
+    if (src.isRef()) {
+        const RangeRef& ref = src.ref();
+        return Value::ref(RangeRef{ref.sheet, ref.r1 + r1, ref.c1 + c1, ref.r1 + r2, ref.c1 + c2});
     }
     if (r1 == r2 && c1 == c2) return g.at(r1, c1);
     auto m = std::make_shared<Matrix>(r2 - r1 + 1, c2 - c1 + 1);
