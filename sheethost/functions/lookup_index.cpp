@@ -1,6 +1,7 @@
 #include "sheethost/functions/lookup_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -30,17 +31,14 @@ bool LookupIndex::answers(const Value& needle) const {
     return cls != kNumbers || (numbersFinite_ && std::isfinite(needle.num()));
 }
 
-int LookupIndex::compareAt(const Workbook& wb, const ClassValues& c, int cls, int32_t j, const Value& needle) const {
-    if (cls == kTexts) return compareValues(wb.valueById(c.cell[size_t(j)]), needle);
-    return compareNumbers(c.num[size_t(j)], needle.num());
-}
+namespace {
 
-int32_t LookupIndex::approximate(const Workbook& wb, const Value& needle, int type) const {
-    const int cls = lookupClass(needle);
-    const ClassValues& c = classes_[cls];
-    const int32_t n = int32_t(c.pos.size());
-    auto cmp = [&](int32_t j) { return compareAt(wb, c, cls, j, needle); };
-    auto before = [&](int32_t j) { return j > 0 ? c.pos[size_t(j - 1)] : -1; };
+// MATCH's approximate walk over one class's values, cmp(j) comparing value
+// j with the needle; `ascending` and `descending` values lead in order.
+template <class Cmp>
+int32_t approximateIn(const std::vector<int32_t>& pos, int32_t ascending, int32_t descending, Cmp cmp, int type) {
+    const int32_t n = int32_t(pos.size());
+    auto before = [&](int32_t j) { return j > 0 ? pos[size_t(j - 1)] : -1; };
     // Where, within the sorted prefix, the walk stops: the first value past
     // the needle (greater for type 1, not greater for type -1).
     auto stop = [&](int32_t sorted, auto past) {
@@ -53,61 +51,82 @@ int32_t LookupIndex::approximate(const Workbook& wb, const Value& needle, int ty
         return lo;
     };
     if (type > 0) {
-        const int32_t j = stop(c.ascending, [&](int32_t k) { return cmp(k) > 0; });
-        if (j < c.ascending) return before(j);
+        const int32_t j = stop(ascending, [&](int32_t k) { return cmp(k) > 0; });
+        if (j < ascending) return before(j);
         int32_t found = before(j);
-        for (int32_t k = j; k < n && cmp(k) <= 0; ++k) found = c.pos[size_t(k)];
+        for (int32_t k = j; k < n && cmp(k) <= 0; ++k) found = pos[size_t(k)];
         return found;
     }
-    const int32_t j = stop(c.descending, [&](int32_t k) { return cmp(k) <= 0; });
-    if (j < c.descending) return cmp(j) == 0 ? c.pos[size_t(j)] : before(j);
+    const int32_t j = stop(descending, [&](int32_t k) { return cmp(k) <= 0; });
+    if (j < descending) return cmp(j) == 0 ? pos[size_t(j)] : before(j);
     int32_t found = before(j);
     for (int32_t k = j; k < n; ++k) {
         const int r = cmp(k);
-        if (r == 0) return c.pos[size_t(k)];
+        if (r == 0) return pos[size_t(k)];
         if (r < 0) break;
-        found = c.pos[size_t(k)];
+        found = pos[size_t(k)];
     }
     return found;
 }
 
-void LookupIndex::equalRange(const Workbook& wb, const ClassValues& c, int cls, const Value& needle, int32_t& lo,
-                             int32_t& hi) const {
-    const int32_t n = int32_t(c.distinct.size());
+// The distinct values (indices `distinct` for cmp) equal to the needle: [lo, hi).
+template <class Cmp>
+void equalRangeIn(const std::vector<int32_t>& distinct, Cmp cmp, int32_t& lo, int32_t& hi) {
+    const int32_t n = int32_t(distinct.size());
     lo = 0;
     hi = n;
     while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
-        if (compareAt(wb, c, cls, c.distinct[size_t(mid)], needle) < 0) lo = mid + 1;
+        if (cmp(distinct[size_t(mid)]) < 0) lo = mid + 1;
         else hi = mid;
     }
     // Numbers equal within the tolerance: a handful of neighbours at most.
     hi = lo;
-    while (hi < n && compareAt(wb, c, cls, c.distinct[size_t(hi)], needle) == 0) ++hi;
+    while (hi < n && cmp(distinct[size_t(hi)]) == 0) ++hi;
+}
+
+}  // namespace
+
+// Calls f(cmp), cmp(j) comparing value j of the needle's class with the
+// needle: numbers and booleans as plain doubles.
+template <class F>
+auto LookupIndex::withComparison(const Workbook& wb, const Value& needle, F&& f) const {
+    const int cls = lookupClass(needle);
+    const ClassValues& c = classes_[cls < 0 ? 0 : cls];  // never below: the needle is one answers() took
+    if (cls == kTexts) return f(c, [&](int32_t j) { return compareValues(wb.valueById(c.cell[size_t(j)]), needle); });
+    const double* v = c.num.data();
+    const double x = needle.num();
+    return f(c, [v, x](int32_t j) { return compareNumbers(v[j], x); });
+}
+
+int32_t LookupIndex::approximate(const Workbook& wb, const Value& needle, int type) const {
+    return withComparison(wb, needle, [&](const ClassValues& c, auto cmp) {
+        return approximateIn(c.pos, c.ascending, c.descending, cmp, type);
+    });
 }
 
 int32_t LookupIndex::exact(const Workbook& wb, const Value& needle, bool reverse) const {
-    const int cls = lookupClass(needle);
-    const ClassValues& c = classes_[cls];
-    int32_t lo, hi;
-    equalRange(wb, c, cls, needle, lo, hi);
-    int32_t found = -1;
-    for (int32_t g = lo; g < hi; ++g) {
-        const Span& s = c.spans[size_t(g)];
-        found = reverse ? std::max(found, s.last) : (found < 0 ? s.first : std::min(found, s.first));
-    }
-    return found;
+    return withComparison(wb, needle, [&](const ClassValues& c, auto cmp) {
+        int32_t lo, hi;
+        equalRangeIn(c.distinct, cmp, lo, hi);
+        int32_t found = -1;
+        for (int32_t g = lo; g < hi; ++g) {
+            const Span& s = c.spans[size_t(g)];
+            found = reverse ? std::max(found, s.last) : (found < 0 ? s.first : std::min(found, s.first));
+        }
+        return found;
+    });
 }
 
 std::optional<int32_t> LookupIndex::nearest(const Workbook& wb, const Value& needle, int mode, bool reverse) const {
-    const int cls = lookupClass(needle);
-    const ClassValues& c = classes_[cls];
-    if (!c.separated) return std::nullopt;
-    int32_t lo, hi;
-    equalRange(wb, c, cls, needle, lo, hi);
-    const int32_t g = mode < 0 ? lo - 1 : hi;
-    if (g < 0 || g >= int32_t(c.spans.size())) return -1;
-    return reverse ? c.spans[size_t(g)].last : c.spans[size_t(g)].first;
+    return withComparison(wb, needle, [&](const ClassValues& c, auto cmp) -> std::optional<int32_t> {
+        if (!c.separated) return std::nullopt;
+        int32_t lo, hi;
+        equalRangeIn(c.distinct, cmp, lo, hi);
+        const int32_t g = mode < 0 ? lo - 1 : hi;
+        if (g < 0 || g >= int32_t(c.spans.size())) return -1;
+        return reverse ? c.spans[size_t(g)].last : c.spans[size_t(g)].first;
+    });
 }
 
 void LookupIndex::sortDistinct(const Workbook& wb, ClassValues& c, int cls, std::vector<int32_t>& order) {
@@ -196,18 +215,25 @@ public:
     const LookupIndex* find(const Workbook& wb, const RangeRef& vec, bool down, int32_t count) {
         if (structure_ != wb.structureVersion()) {
             entries_.clear();
+            recent_ = {};
             structure_ = wb.structureVersion();
         }
         const Key key{vec, down};
-        auto it = entries_.find(key);
-        if (it == entries_.end()) {
-            if (entries_.size() >= kMaxIndexes) return nullptr;
-            it = entries_.emplace(key, std::make_unique<LookupIndex>()).first;
-            it->second->build(wb, vec, down, count, scratch_);
-        } else if (it->second->stale_ || it->second->count_ != count) {
-            it->second->build(wb, vec, down, count, scratch_);
+        const size_t h = KeyHash{}(key);
+        Recent& slot = recent_[h % recent_.size()];
+        LookupIndex* index = slot.index && slot.key == key ? slot.index : nullptr;
+        if (!index) {
+            auto it = entries_.find(key);
+            if (it == entries_.end()) {
+                if (entries_.size() >= kMaxIndexes) return nullptr;
+                it = entries_.emplace(key, std::make_unique<LookupIndex>()).first;
+                it->second->build(wb, vec, down, count, scratch_);
+            }
+            index = it->second.get();
+            slot = {key, index};
         }
-        return it->second->usable_ ? it->second.get() : nullptr;
+        if (index->stale_ || index->count_ != count) index->build(wb, vec, down, count, scratch_);
+        return index->usable_ ? index : nullptr;
     }
 
     void constantChanged(const CellAddress& at) override {
@@ -229,6 +255,12 @@ private:
             return size_t(h);
         }
     };
+    // The vectors looked up lately, by hash: most lookups skip the map.
+    struct Recent {
+        Key key{};
+        LookupIndex* index = nullptr;
+    };
+    std::array<Recent, 64> recent_{};
     std::unordered_map<Key, std::unique_ptr<LookupIndex>, KeyHash> entries_;
     uint64_t structure_ = 0;
     std::vector<int32_t> scratch_;

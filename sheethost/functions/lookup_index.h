@@ -6,19 +6,20 @@
 // The answers are those of the walks, on every input, sorted or not:
 // - Approximate matches walk the values of the needle's class in order and
 //   stop at the first one past the needle. The index keeps each class's
-//   positions in order and how many of them lead in sorted order; within
-//   that sorted prefix "past the needle" is monotone, so a binary search
-//   finds where the walk would stop, and only past the prefix (unsorted
-//   data) does the walk go on from there.
+//   positions in order and how many of them lead in sorted order (numbers
+//   by their exact values). Within that prefix "past the needle" is
+//   monotone, the 1e-15 tolerance of number comparisons notwithstanding,
+//   so a binary search finds where the walk would stop; only past the
+//   prefix (unsorted data) does the walk go on from there.
 // - Exact matches want the first (or last) position of a value equal to the
 //   needle: the distinct values sorted, each with its first and last
-//   position. Numbers are equal within 1e-15 of the larger size; those equal
-//   to the needle lie side by side in sorted order, and they are few.
+//   position. The numbers equal to the needle within the tolerance lie side
+//   by side in sorted order, and they are few.
 // - XLOOKUP's next smaller or larger value is the first met of the largest
 //   below (smallest above) when no two distinct values of the vector are
-//   within that tolerance of each other; otherwise the walk decides.
-// "Past the needle" is monotone for numbers even with the tolerance, as
-// long as they are finite: vectors holding infinities or NaN are walked.
+//   within the tolerance of each other; otherwise the walk decides.
+// Number needles walk vectors holding infinities or NaN, where the
+// tolerance is no order.
 //
 // Only vectors of constants are indexed: formula results change on every
 // recalculation. The workbook tells the indexes of every change to a
@@ -73,10 +74,8 @@ private:
 
     void build(const Workbook& wb, const RangeRef& vec, bool down, int32_t count, std::vector<int32_t>& scratch);
     static void sortDistinct(const Workbook& wb, ClassValues& c, int cls, std::vector<int32_t>& scratch);
-    int compareAt(const Workbook& wb, const ClassValues& c, int cls, int32_t j, const Value& needle) const;
-    // First distinct entry not below the needle, and past the equal ones.
-    void equalRange(const Workbook& wb, const ClassValues& c, int cls, const Value& needle, int32_t& lo,
-                    int32_t& hi) const;
+    template <class F>
+    auto withComparison(const Workbook& wb, const Value& needle, F&& f) const;
 
     int32_t count_ = 0;          // the cells it was built over
     bool stale_ = false;         // a constant in the vector changed since
