@@ -57,6 +57,9 @@ Value xmatch(CallContext& ctx, Args a) {
     if (g.rows != 1 && g.cols != 1) return err(ErrorCode::Value);
     const bool byRow = g.cols == 1;
     const LookupIndex* ix = lookupIndexFor(ctx, g, byRow, g.usedAlong(byRow));
+    // One cell is one needle, looked up without building an array of it.
+    if (a[0].isRef() && a[0].ref().single())
+        return position(ctx.cell(a[0].ref().sheet, a[0].ref().r1, a[0].ref().c1), g, ix, ctx.workbook, mode, search);
     Value needles = a[0].isRef() ? arrayOf(ctx, a[0]) : a[0];
     if (!needles.isArray()) return position(needles, g, ix, ctx.workbook, mode, search);
     auto m = std::make_shared<Matrix>(needles.matrix().rows, needles.matrix().cols);
