@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,13 +124,15 @@ const char* nameOf(Shape s) {
     return names[int(s)];
 }
 
+void PrintTo(Shape s, std::ostream* os) { *os << nameOf(s); }
+
 std::vector<Entry> makeVector(Gen& g, Shape shape, int n) {
     std::vector<Entry> out;
     const bool mixedIn = shape != Shape::NearEqual && g.chance(40);  // other types sprinkled among the numbers
     for (int i = 0; i < n; ++i) {
         if (shape == Shape::Mixed) out.push_back(g.scalarOfMix(4, 3, 1, 1, 1));
         else if (mixedIn && g.chance(20)) out.push_back(g.scalarOfMix(0, 3, 1, 2, 2));
-        else if (shape == Shape::NearEqual) out.push_back({Value::number(1.0 + double(int(g.below(9)) - 4) * 1.1e-16)});
+        else if (shape == Shape::NearEqual) out.push_back({Value::number(1.0 + double(int(g.below(13)) - 6) * 3e-16)});
         else out.push_back({g.chance(15) ? Value::text(g.text()) : Value::number(g.number())});
     }
     auto sortBy = [&](int from, int to, bool up) {
@@ -150,7 +153,12 @@ std::vector<Entry> makeVector(Gen& g, Shape shape, int n) {
     case Shape::Ascending: sortBy(0, n, true); break;
     case Shape::Descending: sortBy(0, n, false); break;
     case Shape::SortedThenNot: sortBy(0, int(g.below(uint64_t(n))) + 1, g.chance(50)); break;
-    case Shape::NearEqual: if (g.chance(50)) sortBy(0, n, g.chance(50)); break;
+    case Shape::NearEqual:
+        // Sorted but for neighbours swapped: in order within the tolerance, not by their exact values.
+        sortBy(0, n, g.chance(50));
+        for (int i = 0; i + 1 < n; ++i)
+            if (g.chance(15)) std::swap(out[size_t(i)], out[size_t(i) + 1]);
+        break;
     default: break;
     }
     return out;
@@ -273,50 +281,76 @@ int check(Workbook& wb, const std::vector<Entry>& vec, const std::vector<Value>&
     return bad;
 }
 
-TEST(LookupSearch, RandomVectorsGiveTheAnswersOfTheWalk) {
-    Gen g(20261214);
-    const Shape shapes[] = {Shape::Ascending, Shape::Descending, Shape::Unsorted, Shape::SortedThenNot, Shape::Mixed,
-                            Shape::NearEqual};
-    int trials = 0, bad = 0;
-    for (int round = 0; round < 16 && bad == 0; ++round)
-        for (Shape shape : shapes) {
-            const int n = 3 + int(g.below(38));
-            std::vector<Entry> vec = makeVector(g, shape, n);
-            const std::vector<Value> needles = needlesFor(g, vec);
-            Workbook wb;
-            wb.addSheet("T");
-            wb.addSheet("H");
-            wb.addSheet("N");
-            for (int i = 0; i < n; ++i) {
-                place(wb, i, vec[size_t(i)]);
-                wb.setValue({0, i, 1}, Value::number(i + 1));
-                wb.setValue({1, 1, i}, Value::number(i + 1));
-            }
-            for (size_t k = 0; k < needles.size(); ++k) {
-                wb.setValue({2, int32_t(k), 0}, needles[k]);
-                for (size_t f = 0; f < std::size(kLookups); ++f)
-                    wb.setFormula({2, int32_t(k), int32_t(f) + 1}, expand(kLookups[f].formula, int(k), n));
-            }
-            Engine engine(wb);
-            engine.setNativeCode(false);  // the paths agree (fast_path_test.cpp); machine code per workbook is slow to make
-            engine.calculateFull();
-            const std::string what = std::string(nameOf(shape)) + " vector, trial " + std::to_string(trials);
-            bad += check(wb, vec, needles, what);
-            if (n >= 8) {
-                EXPECT_NE(wb.lookupIndexes(), nullptr) << "the lookups kept no index";
-            }
-            // Some constants of the table change, as the automation would set them.
-            for (int e = 0, edits = 1 + int(g.below(3)); e < edits; ++e) {
-                const int i = int(g.below(uint64_t(n)));
-                vec[size_t(i)] = g.chance(70) ? Entry{Value::number(g.number())} : g.scalarOfMix(1, 2, 1, 1, 1);
-                vec[size_t(i)].present = true;
-                place(wb, i, vec[size_t(i)]);
-            }
-            engine.calculateFull();
-            bad += check(wb, vec, needles, what + " after edits");
-            ++trials;
+class LookupSearchShapes : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(LookupSearchShapes, RandomVectorsGiveTheAnswersOfTheWalk) {
+    const Shape shape = GetParam();
+    Gen g(20261214 + uint64_t(shape));
+    int bad = 0, trial = 0;
+    for (; trial < 12 && bad == 0; ++trial) {
+        const int n = 3 + int(g.below(38));
+        std::vector<Entry> vec = makeVector(g, shape, n);
+        const std::vector<Value> needles = needlesFor(g, vec);
+        Workbook wb;
+        wb.addSheet("T");
+        wb.addSheet("H");
+        wb.addSheet("N");
+        for (int i = 0; i < n; ++i) {
+            place(wb, i, vec[size_t(i)]);
+            wb.setValue({0, i, 1}, Value::number(i + 1));
+            wb.setValue({1, 1, i}, Value::number(i + 1));
         }
-    EXPECT_EQ(bad, 0) << "over " << trials << " vectors";
+        for (size_t k = 0; k < needles.size(); ++k) {
+            wb.setValue({2, int32_t(k), 0}, needles[k]);
+            for (size_t f = 0; f < std::size(kLookups); ++f)
+                wb.setFormula({2, int32_t(k), int32_t(f) + 1}, expand(kLookups[f].formula, int(k), n));
+        }
+        Engine engine(wb);
+        engine.setNativeCode(false);  // the paths agree (fast_path_test.cpp); machine code per workbook is slow to make
+        engine.calculateFull();
+        const std::string what = std::string(nameOf(shape)) + " vector, trial " + std::to_string(trial);
+        bad += check(wb, vec, needles, what);
+        if (n >= 8) {
+            EXPECT_NE(wb.lookupIndexes(), nullptr) << "the lookups kept no index";
+        }
+        // Some constants of the table change, as the automation would set them.
+        for (int e = 0, edits = 1 + int(g.below(3)); e < edits; ++e) {
+            const int i = int(g.below(uint64_t(n)));
+            vec[size_t(i)] = g.chance(70) ? Entry{Value::number(g.number())} : g.scalarOfMix(1, 2, 1, 1, 1);
+            vec[size_t(i)].present = true;
+            place(wb, i, vec[size_t(i)]);
+        }
+        engine.calculateFull();
+        bad += check(wb, vec, needles, what + " after edits");
+    }
+    EXPECT_EQ(bad, 0) << "over " << trial << " vectors";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LookupSearchShapes,
+                         ::testing::Values(Shape::Ascending, Shape::Descending, Shape::Unsorted, Shape::SortedThenNot,
+                                           Shape::Mixed, Shape::NearEqual),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             std::string name = nameOf(info.param);
+                             std::erase_if(name, [](char c) { return c == ' ' || c == '-'; });
+                             return name;
+                         });
+
+// Many tables looked up in turn: each answer comes from its own table.
+TEST(LookupSearch, ManyTablesKeepTheirOwnIndexes) {
+    Workbook wb;
+    wb.addSheet("T");
+    constexpr int32_t kTables = 150;
+    for (int32_t c = 0; c < kTables; ++c)
+        for (int32_t r = 0; r < 10; ++r) wb.setValue({0, r, c}, Value::number(r * 1000 + c));
+    Engine engine(wb);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t c = 0; c < kTables; ++c) {
+            const std::string col = columnName(c), range = col + "1:" + col + "10";
+            const Value exact = engine.evaluate("MATCH(" + std::to_string(5000 + c) + "," + range + ",0)");
+            const Value near = engine.evaluate("MATCH(" + std::to_string(3000 + c) + ".5," + range + ",1)");
+            EXPECT_TRUE(exact.isNumber() && exact.num() == 6) << range;
+            EXPECT_TRUE(near.isNumber() && near.num() == 4) << range;
+        }
 }
 
 // A formula in the table: its results change on every recalculation, so
