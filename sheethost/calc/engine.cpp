@@ -225,7 +225,7 @@ size_t Engine::runNative(size_t i, Evaluator& ev) {
     // A step the machine code left to the interpreter (or only its storing).
     const size_t k = size_t(uint64_t(r) >> 32);
     const uint32_t at = uint32_t(uint64_t(r));
-    if (at == native::kStoreResult) wb_.mutableValue(steps_[k].cell).assignNumber(stack[0]);
+    if (at == native::kStoreResult) wb_.formulaResult(steps_[k].cell).assignNumber(stack[0]);
     else evaluateFast(steps_[k], ev, int32_t(at));
     return k;
 }
@@ -237,10 +237,10 @@ void Engine::evaluateFast(const Step& step, Evaluator& ev, int32_t start) {
     double x;
     Value other;
     if (ev.runFast(fast, codes_[size_t(step.formula)], start, ctx, externals_, x, other)) {
-        wb_.mutableValue(step.cell).assignNumber(x);
+        wb_.formulaResult(step.cell).assignNumber(x);
         return;
     }
-    wb_.mutableValue(step.cell) = finalScalar(ctx, other);
+    wb_.formulaResult(step.cell) = finalScalar(ctx, other);
 }
 
 void Engine::evaluateFormula(int32_t f, Evaluator& ev, const std::optional<Value>& fixed) {
@@ -249,7 +249,7 @@ void Engine::evaluateFormula(int32_t f, Evaluator& ev, const std::optional<Value
     caller_ = def.anchor;
     Value r = fixed ? *fixed : ev.run(codes_[size_t(f)], ctx, externals_);
     if (!def.isArray) {
-        Value& cell = wb_.mutableValue(anchorIds_[size_t(f)]);
+        Value& cell = wb_.formulaResult(anchorIds_[size_t(f)]);
         if (r.isNumber()) cell.assignNumber(r.num());
         else cell = finalScalar(ctx, r);
         return;
@@ -264,7 +264,7 @@ void Engine::evaluateFormula(int32_t f, Evaluator& ev, const std::optional<Value
             Value e = arrayElement(r, i, j, inside);
             if (!inside) e = Value::error(ErrorCode::NA);
             else if (e.isEmpty() || e.isMissing()) e = Value::number(0);
-            wb_.mutableValue(wb_.cellId({def.anchor.sheet, def.anchor.row + i, def.anchor.col + j})) = std::move(e);
+            wb_.formulaResult(wb_.cellId({def.anchor.sheet, def.anchor.row + i, def.anchor.col + j})) = std::move(e);
         }
 }
 

@@ -1,9 +1,11 @@
 #include <cmath>
+#include <optional>
 
 #include "sheethost/calc/engine.h"
 #include "sheethost/formula/r1c1.h"
 #include "sheethost/functions/args.h"
 #include "sheethost/functions/families.h"
+#include "sheethost/functions/lookup_index.h"
 #include "sheethost/functions/value_order.h"
 #include "sheethost/model/areas.h"
 
@@ -17,6 +19,10 @@ bool exactMatch(const Value& needle, const Value& v, bool wildcards) {
     if (lookupClass(needle) != lookupClass(v) || lookupClass(v) < 0) return false;
     if (needle.isText() && wildcards) return wildcardMatch(needle.str(), v.str());
     return compareValues(needle, v) == 0;
+}
+
+bool hasWildcards(const Value& needle) {
+    return needle.isText() && needle.str().find_first_of("*?~") != std::string::npos;
 }
 
 // Position of needle in a vector (a 1-D view of a grid), Excel's MATCH rules.
@@ -34,7 +40,7 @@ int32_t findIn(const Value& needle, int32_t count, Get get, int type) {
         return -1;
     }
     if (type == 0) {
-        bool wild = needle.isText() && needle.str().find_first_of("*?~") != std::string::npos;
+        bool wild = hasWildcards(needle);
         for (int32_t i = 0; i < count; ++i)
             if (exactMatch(needle, get(i), wild)) return i;
         return -1;
@@ -53,6 +59,15 @@ int32_t findIn(const Value& needle, int32_t count, Get get, int type) {
     return found;
 }
 
+// findIn over the first `count` cells of a grid's first column (down) or
+// row, through the vector's index where it has one.
+int32_t findInGrid(const CallContext& ctx, const Value& needle, const Grid& g, bool down, int32_t count, int type) {
+    const LookupIndex* ix = lookupIndexFor(ctx, g, down, count);
+    if (ix && ix->answers(needle) && !(type == 0 && hasWildcards(needle)))
+        return type == 0 ? ix->exact(ctx.workbook, needle, false) : ix->approximate(ctx.workbook, needle, type);
+    return findIn(needle, count, [&](int32_t k) -> const Value& { return down ? g.at(k, 0) : g.at(0, k); }, type);
+}
+
 Value scalarNeedle(CallContext& ctx, const Value& v) {
     Value s = scalarOf(ctx, v);
     return s.isEmpty() ? Value::number(0) : s;
@@ -69,7 +84,7 @@ Value match(CallContext& ctx, Args a) {
     bool byRow = g.cols == 1;
     int32_t count = g.usedAlong(byRow);  // empty cells never match
     int type = t > 0 ? 1 : (t < 0 ? -1 : 0);
-    int32_t i = findIn(needle, count, [&](int32_t k) -> const Value& { return byRow ? g.at(k, 0) : g.at(0, k); }, type);
+    int32_t i = findInGrid(ctx, needle, g, byRow, count, type);
     return i < 0 ? err(ErrorCode::NA) : Value::number(i + 1);
 }
 
@@ -86,7 +101,7 @@ Value vhlookup(CallContext& ctx, Args a, bool vertical) {
     if (k < 1) return err(ErrorCode::Value);
     if (k > (vertical ? g.cols : g.rows)) return err(ErrorCode::Ref);
     int32_t count = g.usedAlong(vertical);
-    int32_t i = findIn(needle, count, [&](int32_t n) -> const Value& { return vertical ? g.at(n, 0) : g.at(0, n); }, approx ? 1 : 0);
+    int32_t i = findInGrid(ctx, needle, g, vertical, count, approx ? 1 : 0);
     if (i < 0) return err(ErrorCode::NA);
     Value v = vertical ? g.at(i, k - 1) : g.at(k - 1, i);
     return v.isEmpty() ? Value::number(0) : v;
@@ -101,14 +116,14 @@ Value lookup(CallContext& ctx, Args a) {
     if (a.size() == 2) {
         bool vertical = g.rows >= g.cols;  // search the first column of a tall table, else the first row
         int32_t count = g.usedAlong(vertical);
-        int32_t i = findIn(needle, count, [&](int32_t n) -> const Value& { return vertical ? g.at(n, 0) : g.at(0, n); }, 1);
+        int32_t i = findInGrid(ctx, needle, g, vertical, count, 1);
         if (i < 0) return err(ErrorCode::NA);
         Value v = vertical ? g.at(i, g.cols - 1) : g.at(g.rows - 1, i);
         return v.isEmpty() ? Value::number(0) : v;
     }
     bool byRow = g.rows >= g.cols;  // a block searches its first column (tall) or first row
     int32_t count = g.usedAlong(byRow);
-    int32_t i = findIn(needle, count, [&](int32_t n) -> const Value& { return byRow ? g.at(n, 0) : g.at(0, n); }, 1);
+    int32_t i = findInGrid(ctx, needle, g, byRow, count, 1);
     if (i < 0) return err(ErrorCode::NA);
     Grid r = gridOf(ctx, a[2]);
     bool rByRow = r.cols == 1;
@@ -139,20 +154,24 @@ Value index(CallContext& ctx, Args a) {
     } else if (k != 1) {
         return err(ErrorCode::Ref);
     }
-    Grid g = gridOf(ctx, src);
+    // A reference gives a reference: one address computation, by its whole
+    // size (a whole column reaches past the cells stored), reading no cell.
+    Grid g;
+    if (!src.isRef()) g = gridOf(ctx, src);
+    const int32_t rows = src.isRef() ? src.ref().rows() : g.rows, cols = src.isRef() ? src.ref().cols() : g.cols;
     int32_t r = int32_t(std::trunc(rd)), c = int32_t(std::trunc(cd));
     if (r < 0 || c < 0) return err(ErrorCode::Value);
     bool colGiven = a.size() > 2 && !a[2].isMissing();
-    if (!colGiven && g.rows == 1 && g.cols > 1) {  // one index into a single row
+    if (!colGiven && rows == 1 && cols > 1) {  // one index into a single row
         c = r;
         r = 1;
     }
-    if (r > g.rows || c > g.cols) return err(ErrorCode::Ref);
-    int32_t r1 = r == 0 ? 0 : r - 1, r2 = r == 0 ? g.rows - 1 : r - 1;
-    int32_t c1 = c == 0 ? 0 : c - 1, c2 = c == 0 ? g.cols - 1 : c - 1;
-    if (g.isRef) {
-        RangeRef out{g.ref.sheet, g.ref.r1 + r1, g.ref.c1 + c1, g.ref.r1 + r2, g.ref.c1 + c2};
-        return Value::ref(out);
+    if (r > rows || c > cols) return err(ErrorCode::Ref);
+    int32_t r1 = r == 0 ? 0 : r - 1, r2 = r == 0 ? rows - 1 : r - 1;
+    int32_t c1 = c == 0 ? 0 : c - 1, c2 = c == 0 ? cols - 1 : c - 1;
+    if (src.isRef()) {
+        const RangeRef& ref = src.ref();
+        return Value::ref(RangeRef{ref.sheet, ref.r1 + r1, ref.c1 + c1, ref.r1 + r2, ref.c1 + c2});
     }
     if (r1 == r2 && c1 == c2) return g.at(r1, c1);
     auto m = std::make_shared<Matrix>(r2 - r1 + 1, c2 - c1 + 1);
@@ -263,16 +282,22 @@ Value xlookup(CallContext& ctx, Args a) {
     bool byRow = g.cols == 1;
     int32_t count = g.usedAlong(byRow);  // empty cells never match
     auto get = [&](int32_t k) -> const Value& { return byRow ? g.at(k, 0) : g.at(0, k); };
-    int32_t found = -1;
     bool reverse = search < 0;
-    for (int32_t step = 0; step < count; ++step) {
+    const bool nearest = mode == -1 || mode == 1;
+    std::optional<int32_t> indexed;
+    if (const LookupIndex* ix = mode == 2 ? nullptr : lookupIndexFor(ctx, g, byRow, count); ix && ix->answers(needle)) {
+        indexed = ix->exact(ctx.workbook, needle, reverse);
+        if (*indexed < 0 && nearest) indexed = ix->nearest(ctx.workbook, needle, int(mode), reverse);
+    }
+    int32_t found = indexed.value_or(-1);
+    for (int32_t step = 0; !indexed && step < count; ++step) {
         int32_t k = reverse ? count - 1 - step : step;
         const Value& v = get(k);
         if (mode == 2 ? (needle.isText() && v.isText() && wildcardMatch(needle.str(), v.str())) : exactMatch(needle, v, false)) {
             found = k;
             break;
         }
-        if ((mode == -1 || mode == 1) && lookupClass(v) == lookupClass(needle)) {
+        if (nearest && lookupClass(v) == lookupClass(needle)) {
             int c = compareValues(v, needle);
             bool better = found < 0 || (mode == -1 ? compareValues(v, get(found)) > 0 : compareValues(v, get(found)) < 0);
             if ((mode == -1 ? c < 0 : c > 0) && better) found = k;

@@ -1,8 +1,12 @@
 // XMATCH: the position of a value in a row or column, with XLOOKUP's match
 // and search modes. The binary search modes give the answers of a search on
-// sorted data; they walk the data like the linear ones.
+// sorted data; they search the data like the linear ones (through the
+// vector's index where it has one, functions/lookup_index.h).
+#include <optional>
+
 #include "sheethost/functions/args.h"
 #include "sheethost/functions/families.h"
+#include "sheethost/functions/lookup_index.h"
 #include "sheethost/functions/value_order.h"
 
 namespace quorix::sheet::fn {
@@ -11,7 +15,8 @@ namespace {
 
 using Args = std::span<Value>;
 
-Value position(const Value& needle0, const Grid& g, int mode, int search) {
+// ix: the index of the vector, null to walk it.
+Value position(const Value& needle0, const Grid& g, const LookupIndex* ix, const Workbook& wb, int mode, int search) {
     Value needle = needle0.isEmpty() || needle0.isMissing() ? Value::number(0) : needle0;
     if (needle.isError()) return needle;
     bool byRow = g.cols == 1;
@@ -19,6 +24,12 @@ Value position(const Value& needle0, const Grid& g, int mode, int search) {
     auto get = [&](int32_t k) -> const Value& { return byRow ? g.at(k, 0) : g.at(0, k); };
     int32_t found = -1;
     bool reverse = search == -1;
+    if (ix && mode != 2 && ix->answers(needle)) {
+        found = ix->exact(wb, needle, reverse);
+        if (found >= 0) return Value::number(found + 1);
+        std::optional<int32_t> near = mode == 0 ? -1 : ix->nearest(wb, needle, mode, reverse);
+        if (near) return *near < 0 ? err(ErrorCode::NA) : Value::number(*near + 1);
+    }
     for (int32_t step = 0; step < count; ++step) {
         int32_t k = reverse ? count - 1 - step : step;
         const Value& v = get(k);
@@ -44,10 +55,16 @@ Value xmatch(CallContext& ctx, Args a) {
     if (a[1].isAreas() || a[1].isError()) return a[1].isError() ? a[1] : err(ErrorCode::Value);
     Grid g = gridOf(ctx, a[1]);
     if (g.rows != 1 && g.cols != 1) return err(ErrorCode::Value);
+    const bool byRow = g.cols == 1;
+    const LookupIndex* ix = lookupIndexFor(ctx, g, byRow, g.usedAlong(byRow));
+    // One cell is one needle, looked up without building an array of it.
+    if (a[0].isRef() && a[0].ref().single())
+        return position(ctx.cell(a[0].ref().sheet, a[0].ref().r1, a[0].ref().c1), g, ix, ctx.workbook, mode, search);
     Value needles = a[0].isRef() ? arrayOf(ctx, a[0]) : a[0];
-    if (!needles.isArray()) return position(needles, g, mode, search);
+    if (!needles.isArray()) return position(needles, g, ix, ctx.workbook, mode, search);
     auto m = std::make_shared<Matrix>(needles.matrix().rows, needles.matrix().cols);
-    for (size_t i = 0; i < m->cells.size(); ++i) m->cells[i] = position(needles.matrix().cells[i], g, mode, search);
+    for (size_t i = 0; i < m->cells.size(); ++i)
+        m->cells[i] = position(needles.matrix().cells[i], g, ix, ctx.workbook, mode, search);
     return matrixValue(std::move(m));
 }
 

@@ -99,6 +99,7 @@ void Workbook::dropFormula(int32_t id) {
 
 void Workbook::setValue(const CellAddress& a, Value v) {
     int32_t id = ensureCell(a);
+    constantChanging(a);
     if (cellFormula_[size_t(id)] >= 0) dropFormula(id);
     values_[size_t(id)] = std::move(v);
 }

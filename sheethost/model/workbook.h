@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sheethost/model/address.h"
+#include "sheethost/model/derived.h"
 #include "sheethost/model/value.h"
 
 namespace quorix::sheet {
@@ -68,7 +69,14 @@ public:
     const Value& value(const CellAddress& a) const;
     const Value& valueById(int32_t id) const { return values_[size_t(id)]; }
     const Value* values() const { return values_.data(); }  // by cell id
-    Value& mutableValue(int32_t id) { return values_[size_t(id)]; }
+    // A cell's value to overwrite; a constant's watcher hears of it first.
+    Value& mutableValue(int32_t id) {
+        if (cellFormula_[size_t(id)] < 0) constantChanging(addresses_[size_t(id)]);
+        return values_[size_t(id)];
+    }
+    // The value of a formula cell, which the engine writes on every
+    // recalculation: nothing is kept from formula results, so no one is told.
+    Value& formulaResult(int32_t id) { return values_[size_t(id)]; }
     // Sets a constant; a formula in that cell is removed.
     void setValue(const CellAddress& a, Value v);
     // Sets a formula (text without '='), keeping the current value as its cached value.
@@ -87,6 +95,11 @@ public:
     void addTable(TableDef t) { tables_.push_back(std::move(t)); ++version_; }
     // By name (case-insensitive), or the table holding `at` when name is empty.
     const TableDef* findTable(std::string_view name, const CellAddress& at) const;
+
+    // What the functions keep from the constants (functions/lookup_index.h);
+    // it hears of every change to a constant through setValue and mutableValue.
+    ConstantsWatcher* lookupIndexes() const { return lookupIndexes_.get(); }
+    void setLookupIndexes(std::unique_ptr<ConstantsWatcher> w) const { lookupIndexes_.reset(std::move(w)); }
 
     // Changes whenever formulas, names or sheets change, so compiled state can be rebuilt.
     uint64_t structureVersion() const { return version_; }
@@ -108,6 +121,9 @@ public:
 private:
     void placeFormula(const CellAddress& topLeft, int32_t rows, int32_t cols, std::string text, bool isArray);
     void dropFormula(int32_t id);
+    void constantChanging(const CellAddress& a) {
+        if (ConstantsWatcher* w = lookupIndexes_.get()) w->constantChanged(a);
+    }
 
     std::vector<Sheet> sheets_;
     std::vector<Value> values_;
@@ -119,6 +135,7 @@ private:
     std::vector<std::string> warnings_;
     int64_t gridCells_ = 0;  // row and cell slots of every sheet, against the host's limit
     uint64_t version_ = 1;
+    mutable WatcherSlot lookupIndexes_;  // built by the first lookups, from const evaluation
 };
 
 std::string upperAscii(std::string_view s);

@@ -63,6 +63,7 @@ TEST(LookupExtra, XmatchReshapeHyperlink) {
         {"XMATCH(1,{1,2;3,4})", kValue},
         {"SUM(XMATCH({2,1},{1,2}))", 3.0},
         {"XMATCH(3,A1:A4)", 3.0},
+        {"TYPE(XMATCH(A3,A1:A4))", 1.0},  // one cell is one needle: a number, no array
         {"XMATCH(\"TEXT\",B1:B4)", 1.0},
         {"INDEX(EXPAND({1,2;3,4},3,3),3,3)", kNA},
         {"SUM(EXPAND({1,2;3,4},3,3,0))", 10.0},

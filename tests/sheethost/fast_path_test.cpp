@@ -224,6 +224,80 @@ TEST(FastPath, FormulaShapesOnTheFixtureGiveTheGeneralResults) {
     }
 }
 
+// Lookups keep an index of a table of constants from one recalculation to
+// the next: on every path they give the general evaluator's results, also
+// after constants of the table change (one makes it unsorted).
+TEST(FastPath, LookupShapesGiveTheGeneralResults) {
+    const char* formulas[] = {
+        "VLOOKUP(A1,T!$A$1:$C$120,2)",
+        "VLOOKUP(A1,T!$A$1:$C$120,3,TRUE)&\"!\"",
+        "VLOOKUP(INT(A1),T!$A$1:$C$120,2,FALSE)*2",
+        "INDEX(T!$B$1:$B$120,MATCH(A1,T!$A$1:$A$120,1))",
+        "INDEX(T!$B$1:$B$120,MATCH(A1,T!$A$1:$A$120))*(1+A3/100)",
+        "INDEX(T!$A$1:$C$120,MATCH(INT(A1),T!$A$1:$A$120,0),3)",
+        "MATCH(A1,T!$A$1:$A$120,-1)",
+        "MATCH(A2,T!$D$1:$D$120,0)",
+        "HLOOKUP(A1,T!$F$1:$AD$2,2)",
+        "MATCH(A1,T!$F$1:$AD$1,1)+MATCH(A1*2,T!$A$1:$A$120)",
+        "LOOKUP(A1,T!$A$1:$A$120,T!$B$1:$B$120)",
+        "XLOOKUP(A1,T!$A$1:$A$120,T!$B$1:$B$120,0,-1)",
+        "XLOOKUP(A1,T!$A$1:$A$120,T!$C$1:$C$120,\"none\",1,2)",
+        "XLOOKUP(A2,T!$D$1:$D$120,T!$A$1:$A$120,-1,0,-1)",
+        "XMATCH(A1,T!$A$1:$A$120,1)",
+        "XMATCH(A2,T!$D$1:$D$120)",
+        "SUM(A1,INDEX(T!$B$1:$B$120,A3))",
+        "IFERROR(VLOOKUP(A1,T!$A$1:$B$120,2,FALSE),-1)",
+        "IF(MATCH(A1,T!$A$1:$A$120)>60,1,2)",
+    };
+    auto run = [&](Path path) {
+        Workbook wb;
+        wb.addSheet("S");
+        wb.addSheet("T");
+        for (int32_t r = 0; r < 120; ++r) {
+            wb.setValue({1, r, 0}, Value::number(r));
+            wb.setValue({1, r, 1}, Value::number(0.0005 * (1 + r * r / 400.0)));
+            wb.setValue({1, r, 2}, Value::text("band " + std::to_string(r / 10)));
+            wb.setValue({1, r, 3}, Value::text("key" + std::to_string((r * 37) % 120)));
+        }
+        for (int32_t c = 0; c < 25; ++c) {
+            wb.setValue({1, 0, 5 + c}, Value::number(c * 5));
+            wb.setValue({1, 1, 5 + c}, Value::number(c * 0.25));
+        }
+        for (size_t i = 0; i < std::size(formulas); ++i) wb.setFormula({0, int32_t(i), 5}, formulas[i]);
+        Engine engine(wb);
+        use(engine, path);
+        std::vector<std::vector<Value>> rounds;
+        for (int round = 0; round < 8; ++round) {
+            wb.setValue({0, 0, 0}, Value::number(std::fmod(round * 17.3, 125.0) - 2));
+            wb.setValue({0, 1, 0}, round % 3 == 0 ? Value::number(round) : Value::text("KEY" + std::to_string(round * 11)));
+            wb.setValue({0, 2, 0}, Value::number(1 + (round * 7) % 120));
+            if (round == 3) wb.setValue({1, 50, 0}, Value::number(49.5));
+            if (round == 5) wb.setValue({1, 60, 0}, Value::number(5));  // the ages are no longer sorted
+            if (round == 6) wb.setValue({1, 33, 3}, Value::text("KEY66"));
+            engine.calculateFull();
+            std::vector<Value> values;
+            for (size_t i = 0; i < std::size(formulas); ++i) values.push_back(wb.value({0, int32_t(i), 5}));
+            rounds.push_back(std::move(values));
+        }
+        return rounds;
+    };
+    auto general = run(Path::General);
+    for (Path path : kFastPaths) {
+        SCOPED_TRACE(nameOf(path));
+        auto fast = run(path);
+        for (size_t round = 0; round < general.size(); ++round)
+            for (size_t i = 0; i < std::size(formulas); ++i)
+                EXPECT_TRUE(sameBits(general[round][i], fast[round][i]))
+                    << "round " << round << ": " << formulas[i] << ": general " << describe(general[round][i])
+                    << ", fast " << describe(fast[round][i]);
+    }
+    // The rate of the age found, on the general path: A1 = 15.3 in round 1,
+    // 32.6 in round 2, 84.5 in round 5 (past the 5 out of order in A61).
+    for (auto [round, age] : {std::pair{1, 15}, {2, 32}, {5, 84}})
+        EXPECT_EQ(general[size_t(round)][3].num(), 0.0005 * (1 + age * age / 400.0)) << "round " << round;
+    EXPECT_EQ(general[1][6].err(), ErrorCode::NA);  // MATCH(..., -1) on ascending ages stops at the first
+}
+
 // Formulas filled down share one function of machine code, each reading its
 // own cells: a text or an error in one row sends only that row's formula to
 // the interpreter, the others go on as numbers.

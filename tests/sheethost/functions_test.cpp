@@ -185,6 +185,7 @@ TEST(LookupFunctions, Table) {
         {"MATCH(3,A1:A4,0)", 3.0}, {"MATCH(3.5,A1:A4)", 3.0}, {"MATCH(\"ABC\",C1:C4,0)", 3.0}, {"MATCH(9,A1:A4,0)", E::NA},
         {"MATCH(2,{4,3,2,1},-1)", 3.0},
         {"INDEX(A1:D4,2,4)", 0.0}, {"INDEX(A1:D4,3,2)", 0.0}, {"INDEX(A1:A4,5)", E::Ref}, {"SUM(INDEX(A1:D4,0,1))", 10.0},
+        {"INDEX(A:A,10)", 0.0}, {"INDEX(1:1,1,20)", 0.0}, {"ROWS(INDEX(A:B,0,1))", 1048576.0}, {"INDEX(A:D,3,5)", E::Ref},
         {"INDEX(A1:D1,3)", S("5")}, {"LOOKUP(2.5,A1:A4,D1:D4)", 0.0}, {"LOOKUP(3,A1:D4)", false},
         {"SUM(OFFSET(A1,1,0,2,1))", 5.0}, {"OFFSET(A1,-1,0)", E::Ref}, {"ROWS(OFFSET(A1,0,0,3,2))", 3.0},
         {"INDIRECT(\"A\"&3)", 3.0}, {"INDIRECT(\"'My Sheet'!A2\")", 20.0}, {"INDIRECT(\"bad ref\")", E::Ref},
