@@ -363,6 +363,10 @@ bool Evaluator::runFast(const FastCode& fast, const Code& code, int32_t start, C
             }
             // A hook may have re-entered the engine.
             s = numbers_.data();
+            if (p->b == 1 && r.isRef() && r.ref().single()) {
+                const Value& v = wb.value({r.ref().sheet, r.ref().r1, r.ref().c1});
+                if (v.isNumber()) r = v;
+            }
             if (!r.isNumber()) return handOver(fast, code, *p, p->next, argBase, &r, ctx, externals, out, other);
             sp = argBase;
             s[sp++] = r.num();

@@ -11,6 +11,8 @@ namespace {
 
 bool isArith(Op op) { return op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div || op == Op::Pow; }
 bool isTruth(SlotKind k) { return k == SlotKind::Num || k == SlotKind::Bool; }
+// Operations that take their operands as values: a reference is its cell's value to them.
+bool takesValues(Op op) { return op >= Op::Neg && op <= Op::Ge && op != Op::Plus; }
 
 FOp arithOp(Op op, int form) {  // form 0: two slots, 1: cell, 2: number
     static constexpr FOp table[3][5] = {
@@ -145,6 +147,7 @@ public:
                 FastInstr f = make(op, pc, pc + 1);
                 f.a = i.a;
                 f.argc = i.argc;
+                if (op == FOp::Call && pc + 1 < n && takesValues(in[size_t(pc) + 1].op)) f.b = 1;
                 emit(f);
                 kinds_.resize(kinds_.size() - i.argc);
                 kinds_.push_back(op == FOp::And || op == FOp::Or ? SlotKind::Bool : SlotKind::Num);

@@ -43,7 +43,9 @@ enum class FOp : uint8_t {
     Numeric,     // builtin a's numeric kernel over its argc Num slots; NaN: the general call
     Ifs,         // IFS over argc slots: (Num or Bool condition, Num value) pairs; none true: the general call
     SumProduct,  // SUMPRODUCT of argc Ref slots holding numbers only; anything else: the general call
-    Call,        // builtin a of argc slots; a result that is no number is handed over
+    Call,        // builtin a of argc slots; a result that is no number is handed over, except that
+                 // with b = 1 (the next operation takes the result as a value, as INDEX's often is) a
+                 // reference to one cell holding a number stands for that number
     CallExt,     // external slot a of argc slots; likewise
     End,         // the code's end: the top slot is the result
     HandOver,    // what the numeric form does not run: the general evaluator goes on here

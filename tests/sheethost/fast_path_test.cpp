@@ -200,6 +200,8 @@ TEST(FastPath, FormulaShapesOnTheFixtureGiveTheGeneralResults) {
         "CHOOSE(A2,A1,A2*10,A3)*2", "CHOOSE(A1>0,5,6)+1", "CHOOSE(A1*1E300,1,2)",
         "SUMPRODUCT(A1:A4,D1:D4)", "SUMPRODUCT(A1:A2,B1:B2)", "SUMPRODUCT(A1:A4,A1:B1)", "SUMPRODUCT(A1:A4)+1",
         "SUMPRODUCT(A1:A4*2,D1:D4)", "SUMPRODUCT(A1:A4,C1:C4)", "IF(A1>0,SUMPRODUCT(A1:A4,D1:D4),0)",
+        "2*INDEX(A1:A4,3)", "INDEX(A1:A4,2)+1", "-INDEX(A1:D4,1,2)", "INDEX(A1:A4,2)", "ISREF(INDEX(A1:A4,2))",
+        "ROW(INDEX(A1:A4,3))*2", "INDEX(A1:D4,2,3)*1", "INDEX(A1:D4,1,4)>A1", "INDEX(A1:A4,0)*2",
         "SUMPRODUCT(A1:D1,A2:D2,A3:D3)", "SUMPRODUCT(A1:A4,A5:A8)", "SUMPRODUCT(A1:A2,D1:D2)", "SUMPRODUCT(A1:A4,A1:A4)",
         // Deeper than the machine code's registers: interpreted.
         "1+(2+(3+(4+(5+(6+(7+(8+(9+(10+A1)))))))))", "A1/(A2-A2)+1", "(A1+1E-300)^2^0.5",
