@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/messagewindow_registry.h"
-#include "platform/messagewindow_socket.h"
+#include "platform/unixsocket.h"
 #include "platform/messagewindow_wire.h"
 #include "platform/paths.h"
 
