@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/messagewindow.h"
-#include "platform/unixsocket.h"
 #include "platform/messagewindow_wire.h"
+#include "platform/unixsocket.h"
 
 // The windows of this process, their listening sockets, the connections
 // accepted on them, and the epoll set that gathers them all.

@@ -15,9 +15,9 @@
 
 #include "platform/messagewindow.h"
 #include "platform/messagewindow_registry.h"
-#include "platform/unixsocket.h"
 #include "platform/messagewindow_wire.h"
 #include "platform/paths.h"
+#include "platform/unixsocket.h"
 
 namespace quorix::platform {
 namespace {

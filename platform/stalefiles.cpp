@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/unixsocket.h"
 #include "platform/paths.h"
+#include "platform/unixsocket.h"
 
 namespace quorix::platform {
 
