@@ -75,44 +75,39 @@ HostProcess::HostProcess(const HostLaunch& launch, std::ostream& log) : log_(log
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw EHostStart(std::string("Cannot make a pipe: ") + std::strerror(errno));
+    platform::UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
     const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        throw EHostStart(std::string("Cannot start quorix-host: ") + std::strerror(errno));
-    }
+    if (pid < 0) throw EHostStart(std::string("Cannot start quorix-host: ") + std::strerror(errno));
     if (pid == 0) {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
-        dup2(fds[1], STDOUT_FILENO);
+        dup2(writeEnd.get(), STDOUT_FILENO);
         signal(SIGINT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    close(fds[1]);
+    writeEnd.reset();
     pid_ = pid;
-    out_ = fds[0];
-    // Readable once the host has ended (-1 on kernels without pidfds).
-    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd_ >= 0) fcntl(pidfd_, F_SETFD, FD_CLOEXEC);
+    out_ = std::move(readEnd);
+    // Readable once the host has ended (empty on kernels without pidfds).
+    pidfd_.reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    if (pidfd_) fcntl(pidfd_.get(), F_SETFD, FD_CLOEXEC);
 }
 
 HostProcess::~HostProcess() {
     if (pid_ > 0) stop(std::chrono::milliseconds(0));
-    if (out_ >= 0) close(out_);
-    if (pidfd_ >= 0) close(pidfd_);
 }
 
 void HostProcess::waitForEndOrOutput(std::chrono::milliseconds span) {
     pollfd fds[2];
     nfds_t n = 0;
-    if (pidfd_ >= 0) fds[n++] = {pidfd_, POLLIN, 0};
-    if (out_ >= 0) fds[n++] = {out_, POLLIN, 0};
+    if (pidfd_) fds[n++] = {pidfd_.get(), POLLIN, 0};
+    if (out_) fds[n++] = {out_.get(), POLLIN, 0};
     // Without a pidfd, look again every 20 ms.
-    if (pidfd_ < 0) span = std::min(span, std::chrono::milliseconds(20));
+    if (!pidfd_) span = std::min(span, std::chrono::milliseconds(20));
     poll(fds, n, static_cast<int>(std::max<long long>(span.count(), 0)));
 }
 
@@ -132,16 +127,15 @@ bool HostProcess::reap(bool wait) {
 
 // Forwards what the host printed to the log, line by line.
 void HostProcess::drain(bool untilEnd) {
-    if (out_ < 0) return;
+    if (!out_) return;
     char buf[4096];
     for (;;) {
-        pollfd p {out_, POLLIN, 0};
+        pollfd p {out_.get(), POLLIN, 0};
         if (poll(&p, 1, untilEnd ? 200 : 0) <= 0) break;
-        const ssize_t n = read(out_, buf, sizeof buf);
+        const ssize_t n = read(out_.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            close(out_);
-            out_ = -1;
+            out_.reset();
             break;
         }
         pending_.append(buf, static_cast<std::size_t>(n));
@@ -150,7 +144,7 @@ void HostProcess::drain(bool untilEnd) {
             pending_.erase(0, nl + 1);
         }
     }
-    if (out_ < 0 && !pending_.empty()) {
+    if (!out_ && !pending_.empty()) {
         log_ << pending_ << '\n';
         pending_.clear();
     }
@@ -171,20 +165,19 @@ std::optional<std::string> HostProcess::waitForSocket(std::chrono::milliseconds 
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) throw EHostStart("quorix-host did not start serving within " +
                                                 std::to_string(timeout.count() / 1000) + " seconds");
-        pollfd p {out_, POLLIN, 0};
-        const int ready = out_ < 0 ? 0 : poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+        pollfd p {out_.get(), POLLIN, 0};
+        const int ready = !out_ ? 0 : poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
         if (ready < 0 && errno != EINTR) throw EHostStart(std::string("Cannot watch quorix-host: ") + std::strerror(errno));
         if (ready > 0) {
-            const ssize_t n = read(out_, buf, sizeof buf);
+            const ssize_t n = read(out_.get(), buf, sizeof buf);
             if (n > 0) {
                 pending_.append(buf, static_cast<std::size_t>(n));
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            close(out_);
-            out_ = -1;
+            out_.reset();
         }
-        if (out_ < 0) {
+        if (!out_) {
             // The output ended: the host is gone (or is going).
             reap(true);
             if (!pending_.empty()) log_ << pending_ << '\n';

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/uniquefd.h"
+
 namespace quorix::cli {
 
 struct HostLaunch {
@@ -67,8 +69,8 @@ private:
     void waitForEndOrOutput(std::chrono::milliseconds span);
 
     pid_t pid_ = -1;
-    int out_ = -1;
-    int pidfd_ = -1;
+    platform::UniqueFd out_;
+    platform::UniqueFd pidfd_;
     int status_ = 0;
     std::string pending_;
     std::ostream& log_;

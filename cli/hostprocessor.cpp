@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/uniquefd.h"
+
 namespace quorix::cli {
 
 namespace {
@@ -22,10 +24,9 @@ constexpr auto kSettleTime = std::chrono::milliseconds(200);
 bool readProc(pid_t pid, const char* name, char (&buf)[1024]) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/%s", int(pid), name);
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
+    const platform::UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd) return false;
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf - 1);
     if (n <= 0) return false;
     buf[n] = '\0';
     return true;

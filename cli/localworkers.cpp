@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "controller/core/unixsocket.h"
+#include "platform/unixsocket.h"
 
 namespace quorix::cli {
 namespace {
@@ -55,8 +55,8 @@ bool LocalWorkers::waitUntilServing(std::chrono::milliseconds timeout, const std
         const auto path = w.host->waitForSocket(timeout, interrupted);
         if (!path) return false;
         w.socket = *path;
-        w.fd = controller::connectUnixSocket(w.socket);
-        if (w.fd < 0)
+        w.fd = platform::sock::connectPath(w.socket);
+        if (!w.fd)
             throw EHostStart("Cannot connect to worker " + std::to_string(k + 1) + "'s quorix-host on " + w.socket);
         w.workspace = std::make_unique<parallel::BlockWorkspace>(w.folder + "/data", controlMapPath(static_cast<int>(k)));
     }
@@ -84,20 +84,17 @@ std::string LocalWorkers::hostEnded(int worker) {
 void LocalWorkers::stopAll(std::chrono::milliseconds grace) {
     // Every host is asked to close at once; then each is waited for.
     for (auto& w : workers_) {
-        if (w.fd >= 0 && !w.lost && !w.task && sendLine(w.fd, R"({"op":"close","id":0})" "\n")) {
-            pollfd p {w.fd, POLLIN, 0};
+        if (w.fd && !w.lost && !w.task && sendLine(w.fd.get(), R"({"op":"close","id":0})" "\n")) {
+            pollfd p {w.fd.get(), POLLIN, 0};
             char buf[512];
             // The answer comes before the host ends; closing before it would drop the request.
             for (;;) {
                 if (poll(&p, 1, 2000) <= 0) break;
-                const ssize_t got = recv(w.fd, buf, sizeof buf, 0);
+                const ssize_t got = recv(w.fd.get(), buf, sizeof buf, 0);
                 if (got <= 0 || std::memchr(buf, '\n', static_cast<std::size_t>(got)) != nullptr) break;
             }
         }
-        if (w.fd >= 0) {
-            close(w.fd);
-            w.fd = -1;
-        }
+        w.fd.reset();
     }
     for (auto& w : workers_)
         if (w.host && w.host->running()) w.host->stop(grace);
@@ -108,10 +105,7 @@ void LocalWorkers::lose(int worker, const std::string& reason) {
     if (w.lost) return;
     w.lost = true;
     w.task.reset();
-    if (w.fd >= 0) {
-        close(w.fd);
-        w.fd = -1;
-    }
+    w.fd.reset();
     std::string why = reason;
     if (w.host) {
         // The connection closes as the process ends: give it a moment to be reaped.
@@ -145,13 +139,13 @@ void LocalWorkers::submit(int worker, const parallel::BlockTask& task) {
                     {"randomSeed", task.seed}};
     for (const auto& a : args) request["args"].push_back(std::get<std::int32_t>(a));
     w.task = task;
-    if (!sendLine(w.fd, request.dump() + "\n")) lose(worker, "");
+    if (!sendLine(w.fd.get(), request.dump() + "\n")) lose(worker, "");
 }
 
 std::optional<parallel::TransportEvent> LocalWorkers::readFrom(int worker) {
     Worker& w = workers_.at(static_cast<std::size_t>(worker));
     char buf[4096];
-    const ssize_t got = recv(w.fd, buf, sizeof buf, 0);
+    const ssize_t got = recv(w.fd.get(), buf, sizeof buf, 0);
     if (got < 0 && errno == EINTR) return std::nullopt;
     if (got <= 0) {
         lose(worker, "");
@@ -191,7 +185,7 @@ int LocalWorkers::pollBusy(int timeoutMs, std::vector<int>& ready) {
     std::vector<int> owners;
     for (std::size_t k = 0; k < workers_.size(); ++k)
         if (!workers_[k].lost && workers_[k].task) {
-            fds.push_back({workers_[k].fd, POLLIN, 0});
+            fds.push_back({workers_[k].fd.get(), POLLIN, 0});
             owners.push_back(static_cast<int>(k));
         }
     const int n = poll(fds.data(), fds.size(), timeoutMs);

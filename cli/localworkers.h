@@ -19,6 +19,7 @@
 #include "cli/hostprocess.h"
 #include "controller/parallel/blockworkspace.h"
 #include "controller/parallel/transport.h"
+#include "platform/uniquefd.h"
 
 namespace quorix::cli {
 
@@ -59,7 +60,7 @@ private:
         std::string documents;  // the folder of its control record
         std::string socket;
         std::unique_ptr<parallel::BlockWorkspace> workspace;
-        int fd = -1;
+        platform::UniqueFd fd;
         std::string in;
         std::optional<parallel::BlockTask> task;
         std::uint64_t requestId = 0;

@@ -28,9 +28,9 @@ int flockRetry(int fd, int op) {
     return rc;
 }
 
-int openLockFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) fail("cannot open " + path);
+UniqueFd openLockFile(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) fail("cannot open " + path);
     return fd;
 }
 
@@ -63,21 +63,17 @@ void writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-int FileMapping::lockGuard() const {
+UniqueFd FileMapping::lockGuard() const {
     const std::string& path = guardPath_;
     for (;;) {
-        const int fd = openLockFile(path);
-        if (flockRetry(fd, LOCK_EX) != 0) {
-            ::close(fd);
-            fail("cannot lock mapping " + name_);
-        }
+        UniqueFd fd = openLockFile(path);
+        if (flockRetry(fd.get(), LOCK_EX) != 0) fail("cannot lock mapping " + name_);
         // The last holder of the mapping may have removed this file while we
         // waited for it: then another one stands under the name.
         struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        if (::fstat(fd.get(), &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino)
             return fd;
-        ::close(fd);
     }
 }
 
@@ -86,60 +82,42 @@ FileMapping::FileMapping(std::string_view name) : name_(name) {
     guardPath_ = dir + "/" + runtimeFileName("mapguard-", name_);
     registryPath_ = dir + "/" + runtimeFileName("map-", name_);
     guardFd_ = lockGuard();
-    registryFd_ = ::open(registryPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (registryFd_ < 0) {
-        int saved = errno;
-        ::close(guardFd_);
-        errno = saved;
-        fail("cannot open mapping registry " + name_);
-    }
+    registryFd_.reset(::open(registryPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!registryFd_) fail("cannot open mapping registry " + name_);
     // Under the guard nobody is half-way through opening; an exclusive lock
     // that fails means another holder of the mapping exists.
-    if (flockRetry(registryFd_, LOCK_EX | LOCK_NB) == 0) {
+    if (flockRetry(registryFd_.get(), LOCK_EX | LOCK_NB) == 0) {
         openElsewhere_ = false;
     } else if (errno == EWOULDBLOCK) {
         openElsewhere_ = true;
-        flockRetry(registryFd_, LOCK_SH);
+        flockRetry(registryFd_.get(), LOCK_SH);
     } else {
-        int saved = errno;
-        ::close(registryFd_);
-        ::close(guardFd_);
-        errno = saved;
         fail("cannot lock mapping registry " + name_);
     }
 }
 
 FileMapping::~FileMapping() {
     if (data_) ::munmap(data_, size_ ? size_ : 1);
-    if (registryFd_ < 0) {
-        releaseGuard();
-        return;
-    }
+    if (!registryFd_) return;
     // Under the guard nobody is half-way through opening, so an exclusive
     // lock on the registry means nobody else holds the mapping: the last
     // holder removes its shared memory and its files, as the system forgets
     // a mapping nobody has open.
-    if (guardFd_ < 0) {
+    if (!guardFd_) {
         try {
             guardFd_ = lockGuard();
         } catch (const std::system_error&) {
             // Without the guard the files stay: the next opener reuses them.
         }
     }
-    if (guardFd_ >= 0 && flockRetry(registryFd_, LOCK_EX | LOCK_NB) == 0) {
+    if (guardFd_ && flockRetry(registryFd_.get(), LOCK_EX | LOCK_NB) == 0) {
         if (shm_) ::shm_unlink(shmName_.c_str());
         ::unlink(registryPath_.c_str());
         ::unlink(guardPath_.c_str());
     }
-    ::close(registryFd_);
-    releaseGuard();
-}
-
-void FileMapping::releaseGuard() {
-    if (guardFd_ >= 0) {
-        ::close(guardFd_);
-        guardFd_ = -1;
-    }
+    // The registry closes before the guard: its lock is gone by the time
+    // the next opener gets the guard.
+    registryFd_.reset();
 }
 
 void FileMapping::mapFd(int fd, std::uint32_t size, bool readOnly) {
@@ -151,7 +129,7 @@ void FileMapping::mapFd(int fd, std::uint32_t size, bool readOnly) {
 }
 
 void FileMapping::create(const std::string& backingPath, std::uint32_t size, bool readOnly) {
-    int fd;
+    UniqueFd fd;
     if (backingPath.empty()) {
         shm_ = true;
         std::string prefix = "/quorix-";
@@ -160,59 +138,42 @@ void FileMapping::create(const std::string& backingPath, std::uint32_t size, boo
         shmName_ = runtimeFileName(prefix, name_);
         if (shmName_.size() > 250) shmName_.resize(250);
         ::shm_unlink(shmName_.c_str());
-        fd = ::shm_open(shmName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) fail("cannot create shared memory for " + name_);
-        writeAll(registryFd_, std::string(1, 'S').append(shmName_));
+        fd.reset(::shm_open(shmName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!fd) fail("cannot create shared memory for " + name_);
+        writeAll(registryFd_.get(), std::string(1, 'S').append(shmName_));
     } else {
-        fd = ::open(backingPath.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-        if (fd < 0) fail("cannot open " + backingPath);
-        writeAll(registryFd_, std::string(1, 'F').append(backingPath));
+        fd.reset(::open(backingPath.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC));
+        if (!fd) fail("cannot open " + backingPath);
+        writeAll(registryFd_.get(), std::string(1, 'F').append(backingPath));
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 ||
-        (static_cast<std::uint64_t>(st.st_size) < size && ::ftruncate(fd, size) != 0)) {
-        int saved = errno;
-        ::close(fd);
-        errno = saved;
+    if (::fstat(fd.get(), &st) != 0 ||
+        (static_cast<std::uint64_t>(st.st_size) < size && ::ftruncate(fd.get(), size) != 0))
         fail("cannot size mapping " + name_);
-    }
-    try {
-        mapFd(fd, size, readOnly);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-    flockRetry(registryFd_, LOCK_SH);
-    releaseGuard();
+    mapFd(fd.get(), size, readOnly);
+    flockRetry(registryFd_.get(), LOCK_SH);
+    guardFd_.reset();
 }
 
 void FileMapping::openExisting(bool readOnly) {
-    const std::string backing = readAll(registryFd_);
+    const std::string backing = readAll(registryFd_.get());
     if (backing.size() < 2) {
         errno = ENOENT;
         fail("mapping " + name_ + " has no backing");
     }
     const std::string target = backing.substr(1);
-    int fd = backing[0] == 'S' ? ::shm_open(target.c_str(), readOnly ? O_RDONLY : O_RDWR, 0)
-                               : ::open(target.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) fail("cannot open the backing of mapping " + name_);
+    UniqueFd fd(backing[0] == 'S' ? ::shm_open(target.c_str(), readOnly ? O_RDONLY : O_RDWR, 0)
+                                  : ::open(target.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC));
+    if (!fd) fail("cannot open the backing of mapping " + name_);
     shm_ = backing[0] == 'S';
     shmName_ = shm_ ? target : std::string();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size > std::numeric_limits<std::uint32_t>::max()) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || st.st_size > std::numeric_limits<std::uint32_t>::max()) {
         errno = EFBIG;
         fail("cannot size mapping " + name_);
     }
-    try {
-        mapFd(fd, static_cast<std::uint32_t>(st.st_size), readOnly);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-    releaseGuard();
+    mapFd(fd.get(), static_cast<std::uint32_t>(st.st_size), readOnly);
+    guardFd_.reset();
 }
 
 bool FileMapping::flush() {

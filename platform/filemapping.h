@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/uniquefd.h"
+
 // Named shared memory that every process of this user reaches by name:
 // mmap(MAP_SHARED) of a backing file, or of a POSIX shared-memory object when
 // the creator gives none. Every opener holds a shared lock on the name's
@@ -45,15 +47,14 @@ public:
 
 private:
     void mapFd(int fd, std::uint32_t size, bool readOnly);
-    void releaseGuard();
     // Opens and locks the name's guard file as it is under its name now.
-    int lockGuard() const;
+    UniqueFd lockGuard() const;
 
     std::string name_;
     std::string guardPath_;     // in the runtime directory, as found when opened
     std::string registryPath_;
-    int guardFd_ = -1;
-    int registryFd_ = -1;
+    UniqueFd guardFd_;  // held until the mapping is created or opened
+    UniqueFd registryFd_;
     bool openElsewhere_ = false;
     bool shm_ = false;
     std::string shmName_;

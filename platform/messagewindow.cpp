@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/messagewindow_registry.h"
-#include "platform/messagewindow_socket.h"
 #include "platform/messagewindow_wire.h"
 #include "platform/paths.h"
+#include "platform/unixsocket.h"
 
 namespace quorix::platform {
 

@@ -73,17 +73,17 @@ void Registry::forgetInherited() {
     counter_ = randomStart();
 }
 
-sock::UniqueFd Registry::takeIdle(WindowHandle target) {
+UniqueFd Registry::takeIdle(WindowHandle target) {
     for (auto it = idle_.begin(); it != idle_.end(); ++it)
         if (it->target == target) {
-            sock::UniqueFd fd = std::move(it->fd);
+            UniqueFd fd = std::move(it->fd);
             idle_.erase(it);
             return fd;
         }
     return {};
 }
 
-void Registry::keepIdle(WindowHandle target, sock::UniqueFd fd) {
+void Registry::keepIdle(WindowHandle target, UniqueFd fd) {
     for (const auto& c : idle_)
         if (c.target == target) return;  // one per window is enough; fd closes
     if (idle_.size() >= kMaxIdleConnections) idle_.erase(idle_.begin());
@@ -99,7 +99,7 @@ void Registry::removeFilesAtExit() {
 
 int Registry::pumpFd() {
     if (!epoll_) {
-        epoll_ = sock::UniqueFd(::epoll_create1(EPOLL_CLOEXEC));
+        epoll_ = UniqueFd(::epoll_create1(EPOLL_CLOEXEC));
         if (!epoll_) throw sock::lastError("cannot create the message pump");
     }
     return epoll_.get();
@@ -157,7 +157,7 @@ WindowHandle Registry::create(WindowProc proc, std::string_view name) {
     w.proc = std::make_shared<WindowProc>(std::move(proc));
     w.dir = dir;
     w.socketFile = wire::socketFileName(handle);
-    w.listener = sock::UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    w.listener = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!w.listener) throw sock::lastError("cannot create a window socket");
 
     // Bound and listening under a temporary name first, so that the socket
@@ -179,7 +179,7 @@ WindowHandle Registry::create(WindowProc proc, std::string_view name) {
     try {
         if (!prefix.empty()) {
             w.nameEntry = prefix + w.socketFile.substr(2);
-            sock::UniqueFd entry(::open((dir + "/" + w.nameEntry).c_str(),
+            UniqueFd entry(::open((dir + "/" + w.nameEntry).c_str(),
                                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
             if (!entry) throw sock::lastError("cannot record window name " + std::string(name));
         }
@@ -251,7 +251,7 @@ void Registry::pump() {
 
 void Registry::acceptAll(WindowHandle window, int listener) {
     for (;;) {
-        sock::UniqueFd fd(::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        UniqueFd fd(::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!fd) {
             if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/messagewindow.h"
-#include "platform/messagewindow_socket.h"
 #include "platform/messagewindow_wire.h"
+#include "platform/unixsocket.h"
 
 // The windows of this process, their listening sockets, the connections
 // accepted on them, and the epoll set that gathers them all.
@@ -43,13 +43,13 @@ public:
     // exchange, so that the next message to the same window needs no new one.
     // takeIdle hands one out (a nested send to the same window then opens
     // its own); keepIdle takes it back, closing the oldest beyond a few.
-    sock::UniqueFd takeIdle(WindowHandle target);
-    void keepIdle(WindowHandle target, sock::UniqueFd fd);
+    UniqueFd takeIdle(WindowHandle target);
+    void keepIdle(WindowHandle target, UniqueFd fd);
 
 private:
     struct Window {
         std::shared_ptr<WindowProc> proc;
-        sock::UniqueFd listener;
+        UniqueFd listener;
         std::uint64_t token = 0;
         std::string dir;
         std::string socketFile;
@@ -58,7 +58,7 @@ private:
     struct Connection {
         std::uint64_t token = 0;
         WindowHandle window = 0;
-        sock::UniqueFd fd;
+        UniqueFd fd;
         std::vector<std::uint8_t> buffer;
         bool busy = false;            // its request is being handled
         bool missedEvent = false;     // a nested pump skipped it while busy
@@ -78,7 +78,7 @@ private:
     void closeConnection(Connection& conn);
 
     pid_t pid_;
-    sock::UniqueFd epoll_;
+    UniqueFd epoll_;
     std::uint32_t counter_ = 0;
     std::uint64_t nextToken_ = 1;
     std::map<WindowHandle, Window> windows_;
@@ -87,7 +87,7 @@ private:
     std::vector<std::uint8_t> chunk_;
     struct IdleConnection {
         WindowHandle target = 0;
-        sock::UniqueFd fd;
+        UniqueFd fd;
     };
     std::vector<IdleConnection> idle_;  // oldest first
 };

@@ -15,15 +15,14 @@
 
 #include "platform/messagewindow.h"
 #include "platform/messagewindow_registry.h"
-#include "platform/messagewindow_socket.h"
 #include "platform/messagewindow_wire.h"
 #include "platform/paths.h"
+#include "platform/unixsocket.h"
 
 namespace quorix::platform {
 namespace {
 
 using detail::Registry;
-using sock::UniqueFd;
 
 // Waits until `fd` is ready for `events` (or hung up), handling the messages
 // that arrive for this process's windows meanwhile.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/paths.h"
+#include "platform/uniquefd.h"
 
 namespace quorix::platform {
 
@@ -35,7 +36,7 @@ std::string runtimeFileName(std::string_view prefix, std::string_view name) {
 // One lock file per name and process: flock locks belong to the open file
 // description, so objects of one process share it and count their holds here.
 struct NamedMutex::Shared {
-    int fd = -1;
+    UniqueFd fd;
     int users = 0;
     std::mutex inProcess;
     std::thread::id owner;
@@ -57,13 +58,14 @@ NamedMutex::NamedMutex(std::string_view name) : name_(name) {
     auto& slot = registry()[name_];
     if (!slot) {
         const std::string path = runtimeDir() + "/" + runtimeFileName("mutex-", name_);
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
+        UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!fd) {
+            const int error = errno;
             registry().erase(name_);
-            throw std::system_error(errno, std::generic_category(), "cannot open mutex " + name_);
+            throw std::system_error(error, std::generic_category(), "cannot open mutex " + name_);
         }
         slot = std::make_unique<Shared>();
-        slot->fd = fd;
+        slot->fd = std::move(fd);
     }
     ++slot->users;
     shared_ = slot.get();
@@ -71,10 +73,7 @@ NamedMutex::NamedMutex(std::string_view name) : name_(name) {
 
 NamedMutex::~NamedMutex() {
     std::lock_guard guard(registryLock);
-    if (--shared_->users == 0) {
-        ::close(shared_->fd);
-        registry().erase(name_);
-    }
+    if (--shared_->users == 0) registry().erase(name_);
 }
 
 bool NamedMutex::lock() {
@@ -86,7 +85,7 @@ bool NamedMutex::lock() {
     shared_->inProcess.lock();
     int rc;
     do {
-        rc = ::flock(shared_->fd, LOCK_EX);
+        rc = ::flock(shared_->fd.get(), LOCK_EX);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         shared_->inProcess.unlock();
@@ -101,7 +100,7 @@ void NamedMutex::unlock() {
     if (shared_->depth == 0 || shared_->owner != std::this_thread::get_id()) return;
     if (--shared_->depth > 0) return;
     shared_->owner = {};
-    ::flock(shared_->fd, LOCK_UN);
+    ::flock(shared_->fd.get(), LOCK_UN);
     shared_->inProcess.unlock();
 }
 

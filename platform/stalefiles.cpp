@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/messagewindow_socket.h"
 #include "platform/paths.h"
+#include "platform/unixsocket.h"
 
 namespace quorix::platform {
 
@@ -35,25 +35,21 @@ bool young(const std::string& path) {
     return std::time(nullptr) - st.st_mtime < kYoungSeconds;
 }
 
-// An exclusive lock, tried once; the descriptor (or -1) to close afterwards.
-int tryLock(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
+// An exclusive lock, tried once; held while the descriptor is (empty when
+// not taken).
+UniqueFd tryLock(const std::string& path, int flags) {
+    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return {};
     return fd;
 }
 
 bool sweepRunFolder(const std::string& path) {
     const std::string claim = path + kClaimFile;
     if (young(claim)) return false;  // no claim yet: a run being set up, or one of an older version
-    const int fd = tryLock(claim, O_RDONLY);
-    if (fd < 0) return false;  // its run is alive
+    const UniqueFd lock = tryLock(claim, O_RDONLY);
+    if (!lock) return false;  // its run is alive
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
-    ::close(fd);
     return !ec;
 }
 
@@ -70,45 +66,33 @@ bool sweepMapping(const std::string& dir, const std::string& registryName) {
     const std::string registry = dir + "/" + registryName;
     const std::string guard = dir + "/mapguard-" + registryName.substr(4);
     if (young(registry)) return false;
-    const int guardFd = tryLock(guard, O_RDWR);
-    if (guardFd < 0) return false;
-    bool removed = false;
+    const UniqueFd guardLock = tryLock(guard, O_RDWR);
+    if (!guardLock) return false;
     struct stat held {}, named {};
-    if (::fstat(guardFd, &held) == 0 && ::stat(guard.c_str(), &named) == 0 && held.st_ino == named.st_ino) {
-        const int fd = tryLock(registry, O_RDONLY);
-        if (fd >= 0) {
-            char backing[512];
-            const ssize_t n = ::pread(fd, backing, sizeof backing - 1, 0);
-            if (n > 1 && backing[0] == 'S') {
-                backing[n] = '\0';
-                ::shm_unlink(backing + 1);
-            }
-            ::unlink(registry.c_str());
-            ::unlink(guard.c_str());
-            ::close(fd);
-            removed = true;
-        }
+    if (::fstat(guardLock.get(), &held) != 0 || ::stat(guard.c_str(), &named) != 0 || held.st_ino != named.st_ino)
+        return false;
+    const UniqueFd registryLock = tryLock(registry, O_RDONLY);
+    if (!registryLock) return false;
+    char backing[512];
+    const ssize_t n = ::pread(registryLock.get(), backing, sizeof backing - 1, 0);
+    if (n > 1 && backing[0] == 'S') {
+        backing[n] = '\0';
+        ::shm_unlink(backing + 1);
     }
-    ::close(guardFd);
-    return removed;
+    ::unlink(registry.c_str());
+    ::unlink(guard.c_str());
+    return true;
 }
 
 }  // namespace
 
-FolderClaim::FolderClaim(const std::string& folder) : path_(folder + kClaimFile) {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) {
-        const int saved = errno;
-        if (fd_ >= 0) ::close(fd_);
-        throw std::system_error(saved, std::generic_category(), "cannot claim " + folder);
-    }
+FolderClaim::FolderClaim(const std::string& folder)
+    : path_(folder + kClaimFile), fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+    if (!fd_ || ::flock(fd_.get(), LOCK_EX) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot claim " + folder);
 }
 
 void FolderClaim::keepFolder() { ::unlink(path_.c_str()); }
-
-FolderClaim::~FolderClaim() {
-    if (fd_ >= 0) ::close(fd_);
-}
 
 int sweepStaleRuntimeFiles() {
     std::string dir;

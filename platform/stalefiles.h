@@ -8,6 +8,8 @@
 // mapping. Window sockets are swept whenever a window is created.
 #include <string>
 
+#include "platform/uniquefd.h"
+
 namespace quorix::platform {
 
 // Marks `folder` as in use by this process for the claim's lifetime (a lock
@@ -16,7 +18,6 @@ namespace quorix::platform {
 class FolderClaim {
 public:
     explicit FolderClaim(const std::string& folder);
-    ~FolderClaim();
     FolderClaim(const FolderClaim&) = delete;
     FolderClaim& operator=(const FolderClaim&) = delete;
     // The folder is kept on purpose after this process: no sweep may take it.
@@ -24,7 +25,7 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 // Sweeps the runtime folder: unclaimed "run-*" folders, "host-*.sock"

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "shared/maths/lngamma.h"
+
 // Mathematical functions with the conventions every draw relies on.
 namespace quorix::random {
 
@@ -8,8 +10,8 @@ namespace quorix::random {
 // whole number of 32-bit size; exp(y·ln x) otherwise, NaN for x < 0.
 double power(double x, double y);
 
-// ln Γ(x) by the six-term Lanczos series, for x > 0.
-double lngamma(double x);
+// ln Γ(x), for x > 0.
+using shared::lngamma;
 
 // ln(i!): a table of rounded values up to 7!, the Stirling series above.
 // Negative i are treated as 0.

@@ -47,6 +47,7 @@
 #include "bench/cohort/handwritten.h"
 #include "bench/support/ratiobench.h"
 #include "bench/support/samemodel.h"
+#include "platform/uniquefd.h"
 
 extern char** environ;
 
@@ -109,9 +110,10 @@ Process startHost(const fs::path& model, std::string& socketPath) {
     Setup& s = setup();
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) fail("cannot make a pipe");
+    quorix::platform::UniqueFd readEnd(out[0]), writeEnd(out[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> env {"QUORIX_SEED=1"};
     for (char** e = environ; *e != nullptr; ++e)
@@ -124,16 +126,16 @@ Process startHost(const fs::path& model, std::string& socketPath) {
     Process host;
     const int rc = posix_spawn(&host.pid, exe.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    writeEnd.reset();
     if (rc != 0) fail("cannot start " + exe);
     std::string text;
     char buffer[512];
     while (text.find('\n') == std::string::npos) {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        const ssize_t n = read(readEnd.get(), buffer, sizeof buffer);
         if (n <= 0) fail(exe + " did not start serving");
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    close(out[0]);  // the host writes nothing more to standard output before it ends
+    readEnd.reset();  // the host writes nothing more to standard output before it ends
     const auto on = text.find(" on ");
     if (text.find("serving") == std::string::npos || on == std::string::npos) fail(exe + " said: " + text);
     socketPath = text.substr(on + 4, text.find('\n') - on - 4);

@@ -23,23 +23,20 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
 
 SingleInstance::~SingleInstance() {
     server_.close();
-    if (lockFd_ >= 0) close(lockFd_);
+    lockFd_.reset();
 }
 
 bool SingleInstance::claim() {
     const std::string base = platform::runtimeDir() + "/" + platform::runtimeFileName("instance-", kInstanceName);
     socketPath_ = QString::fromStdString(base + ".sock");
-    lockFd_ = ::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd_ >= 0 && flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+    lockFd_.reset(::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lockFd_ && flock(lockFd_.get(), LOCK_EX | LOCK_NB) == 0) {
         QLocalServer::removeServer(socketPath_);
         server_.setSocketOptions(QLocalServer::UserAccessOption);
         server_.listen(socketPath_);
         return true;
     }
-    if (lockFd_ >= 0) {
-        close(lockFd_);
-        lockFd_ = -1;
-    }
+    lockFd_.reset();
     // The first instance may still be starting: try for a few seconds.
     for (int attempt = 0; attempt < 50; ++attempt) {
         QLocalSocket socket;

@@ -6,6 +6,8 @@
 #include <QLocalServer>
 #include <QObject>
 
+#include "platform/uniquefd.h"
+
 namespace quorix::app {
 
 class SingleInstance : public QObject {
@@ -26,7 +28,7 @@ signals:
 private:
     void onConnection();
 
-    int lockFd_ = -1;
+    platform::UniqueFd lockFd_;
     QString socketPath_;
     QLocalServer server_;
 };

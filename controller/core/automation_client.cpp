@@ -15,10 +15,9 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
-#include "controller/core/unixsocket.h"
-
 #include "platform/messagewindow.h"
 #include "platform/paths.h"
+#include "platform/unixsocket.h"
 
 namespace quorix::controller {
 
@@ -51,9 +50,7 @@ json resultOf(const std::string& answer) {
 
 SocketAutomation::SocketAutomation(std::string socketPath) : socketPath_(std::move(socketPath)) {}
 
-SocketAutomation::~SocketAutomation() {
-    if (fd_ >= 0) close(fd_);
-}
+SocketAutomation::~SocketAutomation() = default;
 
 std::vector<std::string> SocketAutomation::runningHosts() {
     namespace fs = std::filesystem;
@@ -76,22 +73,22 @@ std::vector<std::string> SocketAutomation::runningHosts() {
 }
 
 void SocketAutomation::attach() {
-    if (fd_ >= 0) return;
+    if (fd_) return;
     std::string path = socketPath_;
-    int fd = -1;
+    platform::UniqueFd fd;
     if (!path.empty()) {
-        fd = connectUnixSocket(path);
+        fd = platform::sock::connectPath(path);
     } else {
         for (const auto& candidate : runningHosts()) {
-            fd = connectUnixSocket(candidate);
-            if (fd >= 0) {
+            fd = platform::sock::connectPath(candidate);
+            if (fd) {
                 path = candidate;
                 break;
             }
         }
     }
-    if (fd < 0) throw EAutomationError("No running quorix-host was found to attach to");
-    fd_ = fd;
+    if (!fd) throw EAutomationError("No running quorix-host was found to attach to");
+    fd_ = std::move(fd);
     in_.clear();
     answers_.clear();
     closePending_ = false;
@@ -99,8 +96,7 @@ void SocketAutomation::attach() {
     try {
         resultOf(exchange(R"({"op":"attach"})"));
     } catch (...) {
-        close(fd_);
-        fd_ = -1;
+        fd_.reset();
         throw;
     }
 }
@@ -108,8 +104,7 @@ void SocketAutomation::attach() {
 void SocketAutomation::detach() {
     beforeClose_ = nullptr;
     closePending_ = false;
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    fd_.reset();
     in_.clear();
     answers_.clear();
 }
@@ -117,22 +112,22 @@ void SocketAutomation::detach() {
 void SocketAutomation::bindBeforeClose(std::function<void()> handler) { beforeClose_ = std::move(handler); }
 
 void SocketAutomation::readAvailable(bool wait) {
-    if (fd_ < 0) throw EAutomationError("Not attached to quorix-host");
+    if (!fd_) throw EAutomationError("Not attached to quorix-host");
     for (;;) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {platform::pumpFd(), POLLIN, 0}};
+        pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {platform::pumpFd(), POLLIN, 0}};
         const int n = poll(fds, wait ? 2 : 1, wait ? -1 : 0);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw EAutomationError(std::string("Waiting for quorix-host failed: ") + std::strerror(errno));
         }
         if (wait && (fds[1].revents & POLLIN)) platform::pumpMessages();
-        if (fd_ < 0) throw EAutomationError("Not attached to quorix-host");
+        if (!fd_) throw EAutomationError("Not attached to quorix-host");
         if (fds[0].revents == 0) {
             if (wait) continue;
             return;
         }
         char buf[4096];
-        const ssize_t got = recv(fd_, buf, sizeof buf, 0);
+        const ssize_t got = recv(fd_.get(), buf, sizeof buf, 0);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             hostGone_ = true;
@@ -166,7 +161,7 @@ void SocketAutomation::deliverClose() {
 }
 
 void SocketAutomation::processEvents() {
-    if (fd_ < 0) return;
+    if (!fd_) return;
     readAvailable(false);
     // A host that ended without the event (killed) has closed its workbook too.
     if (hostGone_) closePending_ = true;
@@ -174,14 +169,11 @@ void SocketAutomation::processEvents() {
         if (reloaded_) reloaded_(r.ok, r.trigger, r.message);
     deliverClose();
     // Never leave a dead connection for an event loop to watch.
-    if (hostGone_ && fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
-    }
+    if (hostGone_) fd_.reset();
 }
 
 std::string SocketAutomation::exchange(std::string_view body) {
-    if (fd_ < 0) throw EAutomationError("Not attached to quorix-host");
+    if (!fd_) throw EAutomationError("Not attached to quorix-host");
     json request;
     try {
         request = json::parse(body);
@@ -193,7 +185,7 @@ std::string SocketAutomation::exchange(std::string_view body) {
     request["id"] = id;
     const std::string line = request.dump() + "\n";
     for (std::size_t sent = 0; sent < line.size();) {
-        const ssize_t n = send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = send(fd_.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) throw EAutomationError("The connection to quorix-host is broken");
         sent += std::size_t(n);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controller/core/automation.h"
+#include "platform/uniquefd.h"
 
 namespace quorix::controller {
 
@@ -36,7 +37,7 @@ public:
 
     void attach() override;
     void detach() override;
-    bool attached() const override { return fd_ >= 0; }
+    bool attached() const override { return static_cast<bool>(fd_); }
     std::string activeWorkbookName() override;
     void bindBeforeClose(std::function<void()> handler) override;
     void calculate() override;
@@ -71,7 +72,7 @@ public:
     // The connection, for an event loop to watch (a QSocketNotifier); -1
     // when detached. When it is readable, processEvents() handles what came
     // (the before-close event).
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     void processEvents();
 
     // Sockets of the running hosts of this user, newest first.
@@ -84,7 +85,7 @@ private:
     void deliverClose();
 
     std::string socketPath_;
-    int fd_ = -1;
+    platform::UniqueFd fd_;
     std::string in_;
     std::map<std::uint64_t, std::string> answers_;  // by request id
     std::uint64_t nextId_ = 1;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "shared/matrix/cholesky.h"
+
 namespace quorix::controller {
 
 SquareMatrix SquareMatrix::identity(std::size_t n) {
@@ -103,18 +105,9 @@ bool invert(SquareMatrix& a) {
 bool cholesky(SquareMatrix& a) {
     const std::size_t n = a.size();
     std::vector<double> diag(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i; j < n; ++j) {
-            double sum = a(i, j);
-            for (std::size_t k = 0; k < i; ++k) sum -= a(i, k) * a(j, k);
-            if (i == j) {
-                if (!(sum > 0)) return false;
-                diag[i] = std::sqrt(sum);
-            } else {
-                a(j, i) = sum / diag[i];
-            }
-        }
-    }
+    // The add-in's factorisation: a matrix the controller passes is one the
+    // add-in's correlated sampling accepts.
+    if (!shared::cholesky(a.elements(), static_cast<std::int32_t>(n), diag)) return false;
     for (std::size_t i = 0; i < n; ++i) {
         a(i, i) = diag[i];
         for (std::size_t j = i + 1; j < n; ++j) a(i, j) = 0;

@@ -5,6 +5,7 @@
 // symmetric matrix. Indices count from 0; a(i, j) is row i, column j.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace quorix::controller {
@@ -20,6 +21,8 @@ public:
     std::size_t size() const { return n_; }
     double& operator()(std::size_t i, std::size_t j) { return a_[i * n_ + j]; }
     double operator()(std::size_t i, std::size_t j) const { return a_[i * n_ + j]; }
+    // Row after row, for the routines that take a flat matrix.
+    std::span<double> elements() { return a_; }
     bool operator==(const SquareMatrix&) const = default;
 
 private:

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/uniquefd.h"
+
 namespace quorix::controller {
 
 namespace {
@@ -25,11 +27,7 @@ bool (*waitCancelled)() = nullptr;
 // reader opens it: look without blocking instead, until one does.
 void awaitReader(const std::string& path) {
     for (;;) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
-            return;
-        }
+        if (const platform::UniqueFd reader(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)); reader) return;
         if (errno != ENXIO && errno != EINTR) cannot("write", path, errno);
         if (waitCancelled != nullptr && waitCancelled())
             throw std::runtime_error("Cannot write \"" + path + "\": no program reads the FIFO, and the wait was cancelled");

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/uniquefd.h"
+
 namespace quorix::controller {
 namespace {
 
@@ -17,18 +19,17 @@ std::string describe(ERunInProgress::Resource resource, const std::string& path)
 }
 
 // The descriptor of the locked file; throws when it is locked elsewhere.
-int lockExclusively(const std::string& lockFile, ERunInProgress::Resource resource, const std::string& shown) {
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot open " + lockFile);
+platform::UniqueFd lockExclusively(const std::string& lockFile, ERunInProgress::Resource resource,
+                                   const std::string& shown) {
+    platform::UniqueFd fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd) throw std::system_error(errno, std::generic_category(), "Cannot open " + lockFile);
     int rc;
     do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        rc = ::flock(fd.get(), LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc == 0) return fd;
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) throw ERunInProgress(resource, shown);
-    throw std::system_error(error, std::generic_category(), "Cannot lock " + lockFile);
+    if (errno == EWOULDBLOCK) throw ERunInProgress(resource, shown);
+    throw std::system_error(errno, std::generic_category(), "Cannot lock " + lockFile);
 }
 
 }  // namespace
@@ -40,18 +41,8 @@ RunLock::RunLock(const std::string& dataDir, const std::string& controlMapPath) 
     std::string dir = dataDir;
     if (dir.empty() || dir.back() != '/') dir += '/';
     dataDirFd_ = lockExclusively(dir + "Quorix.lock", ERunInProgress::Resource::dataDir, dataDir);
-    try {
-        // The map file itself carries the shared locks of its openers.
-        controlFd_ = lockExclusively(controlMapPath + ".lock", ERunInProgress::Resource::controlRecord, controlMapPath);
-    } catch (...) {
-        ::close(dataDirFd_);
-        throw;
-    }
-}
-
-RunLock::~RunLock() {
-    ::close(controlFd_);
-    ::close(dataDirFd_);
+    // The map file itself carries the shared locks of its openers.
+    controlFd_ = lockExclusively(controlMapPath + ".lock", ERunInProgress::Resource::controlRecord, controlMapPath);
 }
 
 }  // namespace quorix::controller

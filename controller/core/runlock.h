@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/uniquefd.h"
+
 namespace quorix::controller {
 
 class ERunInProgress : public std::runtime_error {
@@ -25,13 +27,12 @@ public:
     // Throws ERunInProgress when another process holds either lock, and
     // std::system_error when a lock file cannot be opened.
     RunLock(const std::string& dataDir, const std::string& controlMapPath);
-    ~RunLock();
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
 private:
-    int dataDirFd_ = -1;
-    int controlFd_ = -1;
+    platform::UniqueFd dataDirFd_;
+    platform::UniqueFd controlFd_;
 };
 
 }  // namespace quorix::controller

@@ -38,21 +38,17 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode) : fileName_(fil
     case fmOpenRead: flags |= O_RDONLY; break;
     case fmOpenReadWrite: flags |= O_RDWR; break;
     }
-    fd_ = ::open(fileName.c_str(), flags, 0644);
-    if (fd_ < 0) {
+    fd_.reset(::open(fileName.c_str(), flags, 0644));
+    if (!fd_) {
         const char* what = mode == fmCreate ? "Cannot create file" : "Cannot open file";
         throw EFileStreamError(std::string(what) + " \"" + fileName + "\". " + std::strerror(errno));
     }
 }
 
-TFileStream::~TFileStream() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
     if (count <= 0) return 0;
     for (;;) {
-        ssize_t n = ::read(fd_, buffer, static_cast<size_t>(count));
+        ssize_t n = ::read(fd_.get(), buffer, static_cast<size_t>(count));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EReadError("Cannot read file \"" + fileName_ + "\". " + std::strerror(errno));
         return static_cast<std::int32_t>(n);
@@ -62,7 +58,7 @@ std::int32_t TFileStream::Read(void* buffer, std::int32_t count) {
 std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
     if (count <= 0) return 0;
     for (;;) {
-        ssize_t n = ::write(fd_, buffer, static_cast<size_t>(count));
+        ssize_t n = ::write(fd_.get(), buffer, static_cast<size_t>(count));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + std::strerror(errno));
         return static_cast<std::int32_t>(n);
@@ -71,14 +67,14 @@ std::int32_t TFileStream::Write(const void* buffer, std::int32_t count) {
 
 std::int64_t TFileStream::Seek(std::int64_t offset, int origin) {
     const int whence = origin == soFromBeginning ? SEEK_SET : origin == soFromCurrent ? SEEK_CUR : SEEK_END;
-    const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    const off_t at = ::lseek(fd_.get(), static_cast<off_t>(offset), whence);
     if (at < 0) throw EStreamError("Cannot seek in file \"" + fileName_ + "\". " + std::strerror(errno));
     return at;
 }
 
 std::int64_t TFileStream::GetSize() {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw EStreamError("Cannot read the size of \"" + fileName_ + "\"");
+    if (::fstat(fd_.get(), &st) != 0) throw EStreamError("Cannot read the size of \"" + fileName_ + "\"");
     return st.st_size;
 }
 

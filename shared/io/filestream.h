@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/uniquefd.h"
 #include "shared/io/stream.h"
 
 namespace quorix::shared {
@@ -13,7 +14,6 @@ public:
     // Creates (truncating) or opens the file; throws EFileStreamError with the
     // file's name and the system's reason.
     TFileStream(const std::string& fileName, Mode mode);
-    ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 
@@ -28,7 +28,7 @@ public:
 
 private:
     std::string fileName_;
-    int fd_ = -1;
+    platform::UniqueFd fd_;
 };
 
 }  // namespace quorix::shared

@@ -11,6 +11,7 @@
 #include "platform/filemapping.h"
 #include "platform/messagesink.h"
 #include "platform/namedmutex.h"
+#include "platform/uniquefd.h"
 
 namespace quorix::shared {
 namespace {
@@ -79,10 +80,10 @@ void TMapStream::OpenMap(std::uint32_t size) {
 
     if (!fFileName.empty()) {
         const int mode = (fReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | openFlags(fFileOptions, size != 0);
-        const int fd = ::open(fFileName.c_str(), mode, 0644);
-        if (fd < 0) throw EMemoryMappedFile("Could not open file " + fFileName);
+        const platform::UniqueFd fd(::open(fFileName.c_str(), mode, 0644));
+        if (!fd) throw EMemoryMappedFile("Could not open file " + fFileName);
         struct stat st {};
-        ::fstat(fd, &st);
+        ::fstat(fd.get(), &st);
         const auto fileSize = static_cast<std::uint64_t>(st.st_size);
         if (size != 0 && fWasAlreadyOpen) {
             if (fResizeOpenWarning) {
@@ -91,18 +92,14 @@ void TMapStream::OpenMap(std::uint32_t size) {
             }
             fSize = 0;
         } else if (size != 0) {
-            if (size < fileSize && ::ftruncate(fd, size) != 0) {
-                const int err = errno;
-                ::close(fd);
-                throw std::system_error(err, std::generic_category(), "Cannot resize " + fFileName);
-            }
+            if (size < fileSize && ::ftruncate(fd.get(), size) != 0)
+                throw std::system_error(errno, std::generic_category(), "Cannot resize " + fFileName);
             fSize = size;
         } else if (fileSize > 0) {
             fSize = fileSize > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(fileSize);
         } else {
             fSize = GetDefaultSize();
         }
-        ::close(fd);
     } else if (!fWasAlreadyOpen) {
         fSize = size != 0 ? size : kAllocationGranularity;
     }

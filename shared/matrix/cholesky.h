@@ -1,6 +1,9 @@
 #pragma once
-// Unit MatrixUnit: the Cholesky factorisation both programs use, the add-in
-// for its correlated sampling and the controller for its correlation check.
+// Unit MatrixUnit: the one Cholesky factorisation. The add-in factorises its
+// correlation and covariance matrices with it (addin/multivariate), and the
+// controller's matrix routines (controller/core/matrix.h) wrap it for the
+// correlation check and the nearest-correlation repair, so a matrix the
+// controller passes is one the add-in accepts.
 #include <cstdint>
 #include <span>
 

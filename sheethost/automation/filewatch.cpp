@@ -12,29 +12,24 @@ namespace quorix::sheethost::automation {
 FileWatch::FileWatch(const std::string& file) {
     const std::filesystem::path path = std::filesystem::absolute(file);
     name_ = path.filename().string();
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) {
+    fd_.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd_) {
         problem_ = std::string("cannot watch files: ") + std::strerror(errno);
         return;
     }
     const std::string folder = path.parent_path().string();
-    if (inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+    if (inotify_add_watch(fd_.get(), folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
         problem_ = "cannot watch " + folder + ": " + std::strerror(errno);
-        close(fd_);
-        fd_ = -1;
+        fd_.reset();
     }
 }
 
-FileWatch::~FileWatch() {
-    if (fd_ >= 0) close(fd_);
-}
-
 bool FileWatch::takeChange() {
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     bool changed = false;
     alignas(inotify_event) char buf[8192];
     for (;;) {
-        const ssize_t got = read(fd_, buf, sizeof buf);
+        const ssize_t got = read(fd_.get(), buf, sizeof buf);
         if (got <= 0) break;  // EAGAIN: nothing more
         for (ssize_t at = 0; at < got;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buf + at);

@@ -5,6 +5,8 @@
 // watched (inotify) and events for the file's name count.
 #include <string>
 
+#include "platform/uniquefd.h"
+
 namespace quorix::sheethost::automation {
 
 class FileWatch {
@@ -12,18 +14,17 @@ public:
     // Never throws: a folder that cannot be watched leaves fd() at -1 and
     // problem() saying why.
     explicit FileWatch(const std::string& file);
-    ~FileWatch();
     FileWatch(const FileWatch&) = delete;
     FileWatch& operator=(const FileWatch&) = delete;
 
     // Readable when something happened in the folder; -1 when not watching.
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     const std::string& problem() const { return problem_; }
     // Reads the pending events; true when the file was written or replaced.
     bool takeChange();
 
 private:
-    int fd_ = -1;
+    platform::UniqueFd fd_;
     std::string name_;
     std::string problem_;
 };

@@ -26,6 +26,8 @@ namespace quorix::sheethost::automation {
 
 namespace {
 
+// The pipes the signal handler writes to stay open as long as the process:
+// a signal may come at any moment until it ends.
 int signalPipe[2] = {-1, -1};
 // The stop watch's own copy of every stop signal.
 int watchdogPipe[2] = {-1, -1};
@@ -204,8 +206,6 @@ int serveWorkbook(const std::string& file, const std::vector<std::string>& addin
     server->broadcast(handler.beforeCloseEvent());
     server->stop();
     host.closeAddins();
-    close(signalPipe[0]);
-    close(signalPipe[1]);
     return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,17 +12,12 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/unixsocket.h"
 #include "sheethost/automation/requestline.h"
 
 namespace quorix::sheethost::automation {
 
 namespace {
-
-[[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
-
-void makePipe(int p[2]) {
-    if (pipe2(p, O_CLOEXEC | O_NONBLOCK) != 0) fail("pipe");
-}
 
 void drain(int fd) {
     char buf[64];
@@ -41,29 +35,21 @@ void poke(int fd) {
 
 std::string hostSocketPath(long pid) { return platform::runtimeDir() + "/host-" + std::to_string(pid) + ".sock"; }
 
-AutomationServer::AutomationServer(std::string path) : path_(std::move(path)) {
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    if (path_.size() >= sizeof addr.sun_path) throw std::system_error(ENAMETOOLONG, std::generic_category(), path_);
-    std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
-    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listenFd_ < 0) fail("socket");
-    unlink(path_.c_str());
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 16) != 0) {
-        const int e = errno;
-        close(listenFd_);
-        throw std::system_error(e, std::generic_category(), "cannot listen on " + path_);
-    }
-    makePipe(requestPipe_);
-    makePipe(wakePipe_);
+AutomationServer::Pipe AutomationServer::makePipe() {
+    int p[2];
+    if (pipe2(p, O_CLOEXEC | O_NONBLOCK) != 0) throw platform::sock::lastError("pipe");
+    return {platform::UniqueFd(p[0]), platform::UniqueFd(p[1])};
+}
+
+AutomationServer::AutomationServer(std::string path)
+    : path_(std::move(path)),
+      requestPipe_(makePipe()),
+      wakePipe_(makePipe()),
+      listenFd_(platform::sock::listenPath(path_, 16)) {
     thread_ = std::thread([this] { loop(); });
 }
 
-AutomationServer::~AutomationServer() {
-    stop();
-    for (int fd : {requestPipe_[0], requestPipe_[1], wakePipe_[0], wakePipe_[1]})
-        if (fd >= 0) close(fd);
-}
+AutomationServer::~AutomationServer() { stop(); }
 
 void AutomationServer::stop() {
     {
@@ -73,16 +59,14 @@ void AutomationServer::stop() {
     }
     wakeLoop();
     if (thread_.joinable()) thread_.join();
-    for (auto& [id, c] : clients_) close(c.fd);
     clients_.clear();
-    if (listenFd_ >= 0) {
-        close(listenFd_);
+    if (listenFd_) {
+        listenFd_.reset();
         unlink(path_.c_str());
-        listenFd_ = -1;
     }
 }
 
-void AutomationServer::wakeLoop() { poke(wakePipe_[1]); }
+void AutomationServer::wakeLoop() { poke(wakePipe_.writeEnd.get()); }
 
 void AutomationServer::queue(Client& c, const nlohmann::json& message) {
     c.out += message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -90,7 +74,7 @@ void AutomationServer::queue(Client& c, const nlohmann::json& message) {
 }
 
 std::optional<Request> AutomationServer::takeRequest() {
-    drain(requestPipe_[0]);
+    drain(requestPipe_.readEnd.get());
     std::lock_guard lock(mutex_);
     if (requests_.empty()) return std::nullopt;
     Request r = std::move(requests_.front());
@@ -123,15 +107,10 @@ void AutomationServer::broadcast(const nlohmann::json& event) {
 
 void AutomationServer::accept() {
     for (;;) {
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) return;
-        ucred cred {};
-        socklen_t len = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
-            close(fd);
-            continue;
-        }
-        clients_[nextId_++].fd = fd;
+        platform::UniqueFd fd(accept4(listenFd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!fd) return;
+        if (!platform::sock::peerIsSameUser(fd.get())) continue;  // closing turns the stranger away
+        clients_[nextId_++].fd = std::move(fd);
     }
 }
 
@@ -149,13 +128,13 @@ void AutomationServer::line(std::uint64_t id, Client& c, const std::string& text
     }
     inFlight_ = true;
     requests_.push_back({id, std::move(body)});
-    poke(requestPipe_[1]);
+    poke(requestPipe_.writeEnd.get());
 }
 
 void AutomationServer::readFrom(std::uint64_t id, Client& c) {
     char buf[4096];
     for (;;) {
-        const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+        const ssize_t n = recv(c.fd.get(), buf, sizeof buf, 0);
         if (n > 0) {
             c.in.append(buf, std::size_t(n));
             // The lines read so far are handled first: no client buffers
@@ -163,14 +142,11 @@ void AutomationServer::readFrom(std::uint64_t id, Client& c) {
             if (c.in.size() > maxLineBytes + 2) break;
             continue;
         }
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            close(c.fd);
-            c.fd = -1;
-        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) c.fd.reset();
         break;
     }
     std::size_t start = 0;
-    for (std::size_t nl; c.fd >= 0 && (nl = c.in.find('\n', start)) != std::string::npos; start = nl + 1) {
+    for (std::size_t nl; c.fd && (nl = c.in.find('\n', start)) != std::string::npos; start = nl + 1) {
         std::size_t end = nl;
         if (end > start && c.in[end - 1] == '\r') --end;
         if (end - start > maxLineBytes) {
@@ -181,7 +157,7 @@ void AutomationServer::readFrom(std::uint64_t id, Client& c) {
         if (text.find_first_not_of(" \t") == std::string::npos) continue;
         line(id, c, text);
     }
-    if (c.fd < 0) return;
+    if (!c.fd) return;
     c.in.erase(0, start);
     if (c.in.size() > maxLineBytes + 1) refuseLongLine(c);
 }
@@ -189,14 +165,13 @@ void AutomationServer::readFrom(std::uint64_t id, Client& c) {
 void AutomationServer::refuseLongLine(Client& c) {
     queue(c, refusal(nullptr, "malformed", "the request line is over 1 MiB"));
     writeTo(c);
-    close(c.fd);
-    c.fd = -1;
+    c.fd.reset();
     c.in.clear();
 }
 
 bool AutomationServer::writeTo(Client& c) {
     while (!c.out.empty()) {
-        const ssize_t n = send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+        const ssize_t n = send(c.fd.get(), c.out.data(), c.out.size(), MSG_NOSIGNAL);
         if (n > 0) {
             c.out.erase(0, std::size_t(n));
             continue;
@@ -217,22 +192,22 @@ void AutomationServer::loop() {
         {
             std::lock_guard lock(mutex_);
             if (stopping_ && !flushUntil) flushUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            fds.push_back({wakePipe_[0], POLLIN, 0});
-            if (!stopping_) fds.push_back({listenFd_, POLLIN, 0});
+            fds.push_back({wakePipe_.readEnd.get(), POLLIN, 0});
+            if (!stopping_) fds.push_back({listenFd_.get(), POLLIN, 0});
             for (auto& [id, c] : clients_) {
                 short events = stopping_ ? 0 : POLLIN;
                 if (!c.out.empty()) events |= POLLOUT, pending = true;
                 if (events == 0) continue;
-                fds.push_back({c.fd, events, 0});
+                fds.push_back({c.fd.get(), events, 0});
                 ids.push_back(id);
             }
             if (stopping_ && (!pending || std::chrono::steady_clock::now() > *flushUntil)) return;
         }
         if (poll(fds.data(), fds.size(), stopping_ ? 100 : -1) < 0 && errno != EINTR) return;
         std::lock_guard lock(mutex_);
-        if (fds[0].revents) drain(wakePipe_[0]);
+        if (fds[0].revents) drain(wakePipe_.readEnd.get());
         std::size_t first = 1;
-        if (fds.size() > 1 && fds[1].fd == listenFd_) {
+        if (fds.size() > 1 && fds[1].fd == listenFd_.get()) {
             if (fds[1].revents & POLLIN) accept();
             first = 2;
         }
@@ -241,11 +216,8 @@ void AutomationServer::loop() {
             if (it == clients_.end()) continue;
             Client& c = it->second;
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) readFrom(it->first, c);
-            if (c.fd >= 0 && !c.out.empty() && !writeTo(c)) {
-                close(c.fd);
-                c.fd = -1;
-            }
-            if (c.fd < 0) clients_.erase(it);
+            if (c.fd && !c.out.empty() && !writeTo(c)) c.fd.reset();
+            if (!c.fd) clients_.erase(it);
         }
     }
 }

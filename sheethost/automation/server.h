@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/uniquefd.h"
+
 namespace quorix::sheethost::automation {
 
 // The socket of the host with process id `pid`: <runtime dir>/host-<pid>.sock.
@@ -35,7 +37,7 @@ public:
 
     const std::string& path() const { return path_; }
     // Readable while a request waits for the main thread.
-    int requestFd() const { return requestPipe_[0]; }
+    int requestFd() const { return requestPipe_.readEnd.get(); }
     std::optional<Request> takeRequest();
     // The answer to the request being worked on; other requests are
     // accepted again from now on.
@@ -49,7 +51,7 @@ public:
 
 private:
     struct Client {
-        int fd = -1;
+        platform::UniqueFd fd;
         bool attached = false;
         std::string in;
         std::string out;
@@ -63,10 +65,15 @@ private:
     void wakeLoop();
     void queue(Client& c, const nlohmann::json& message);
 
+    struct Pipe {
+        platform::UniqueFd readEnd, writeEnd;
+    };
+    static Pipe makePipe();
+
     std::string path_;
-    int listenFd_ = -1;
-    int requestPipe_[2] = {-1, -1};  // socket thread -> main thread
-    int wakePipe_[2] = {-1, -1};     // main thread -> socket thread
+    Pipe requestPipe_;  // socket thread -> main thread
+    Pipe wakePipe_;     // main thread -> socket thread
+    platform::UniqueFd listenFd_;
     std::mutex mutex_;
     std::map<std::uint64_t, Client> clients_;
     std::deque<Request> requests_;

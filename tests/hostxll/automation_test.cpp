@@ -9,12 +9,14 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "controller/core/automation_client.h"
 #include "platform/messagewindow.h"
+#include "platform/paths.h"
 #include "tests/support/host_process.h"
 #include "tests/support/temp_dirs.h"
 
@@ -224,6 +226,44 @@ TEST_F(Automation, TerminationClosesTheWorkbookWithTheEvent) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     client.processEvents();
     EXPECT_EQ(closed, 1);
+}
+
+// A runtime folder so deep that the host's socket path is longer than a
+// socket address holds: the host still serves there, a client still finds
+// and reaches it, and the socket goes when the host ends.
+TEST(AutomationSocket, ServesOnAPathLongerThanASocketAddressHolds) {
+    alarm(60);  // a guard against a hang, not a measure
+    const std::string base = pf::runtimeDir();
+    std::string deep = base;
+    while (deep.size() < 150) deep += "/deeper-folder";
+    std::filesystem::create_directories(deep);
+    std::filesystem::permissions(deep, std::filesystem::perms::owner_all);  // a runtime folder is private
+    ::setenv("QUORIX_RUNTIME_DIR", deep.c_str(), 1);
+    struct RestoreRuntimeDir {
+        std::string base;
+        ~RestoreRuntimeDir() { ::setenv("QUORIX_RUNTIME_DIR", base.c_str(), 1); }
+    } restore {base};
+
+    quorix::testing::TempDir dir;
+    std::ofstream(dir.file("model.csv")) << "1,2,=A1+B1\n";
+    quorix::testing::HostProcess host(dir.file("model.csv"), {});
+    ASSERT_GT(host.socketPath().size(), sizeof(sockaddr_un::sun_path));
+    EXPECT_EQ(host.socketPath().rfind(deep + "/host-", 0), 0u) << host.socketPath();
+    EXPECT_EQ(SocketAutomation::runningHosts(), std::vector<std::string> {host.socketPath()});
+
+    SocketAutomation found;
+    found.attach();
+    EXPECT_EQ(found.activeWorkbookName(), "model.csv");
+    SocketAutomation named(host.socketPath());
+    named.attach();
+    const auto rows = named.read("C1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<double>(rows[0].at(0)), 3);
+    named.closeWorkbook();
+    const int status = host.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(std::filesystem::exists(host.socketPath()));
+    alarm(0);
 }
 
 }  // namespace

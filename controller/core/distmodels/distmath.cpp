@@ -4,14 +4,6 @@
 
 namespace quorix::controller::distmodels {
 
-double lngamma(double x) {
-    static constexpr double c[6] {76.18009172947146,     -86.50532032941678,    24.01409824083091,
-                                  -1.231739572450155,    0.001208650973866179, -0.000005395239384953};
-    double s = 1.000000000190015;
-    for (int j = 0; j < 6; ++j) s += c[j] / (x + j + 1);
-    return (x + 0.5) * std::log(x + 5.5) - (x + 5.5) + std::log(2.5066282746310005 * s / x);
-}
-
 double lnbeta(double a, double b) { return lngamma(a) + lngamma(b) - lngamma(a + b); }
 
 double betafn(double a, double b) { return std::exp(lnbeta(a, b)); }

@@ -1,10 +1,12 @@
 #pragma once
 // The special functions the distribution viewer's models use: the log-gamma
-// function by Lanczos' approximation (about 1e-10 relative), the beta
+// function (the add-in's own, so that both sides compute alike), the beta
 // function, factorials and binomial coefficients.
+#include "shared/maths/lngamma.h"
+
 namespace quorix::controller::distmodels {
 
-double lngamma(double x);
+using shared::lngamma;
 double lnbeta(double a, double b);  // lngamma(a) + lngamma(b) − lngamma(a + b)
 double betafn(double a, double b);
 double factorial(double n);    // 1 for n ≤ 0

@@ -1,4 +1,4 @@
-#include "platform/messagewindow_socket.h"
+#include "platform/unixsocket.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,11 +7,6 @@
 #include <cstring>
 
 namespace quorix::platform::sock {
-
-void UniqueFd::reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);  // a close interrupted by a signal still releases the descriptor on Linux
-    fd_ = fd;
-}
 
 namespace {
 
@@ -23,16 +18,47 @@ bool fill(UnixAddress& a, const std::string& path) {
     return true;
 }
 
+const sockaddr* raw(const UnixAddress& a) { return reinterpret_cast<const sockaddr*>(&a.addr); }
+
 }  // namespace
 
 UnixAddress unixAddress(const std::string& dir, const std::string& fileName) {
     UnixAddress a;
     if (fill(a, dir + "/" + fileName)) return a;
     a.dirFd = UniqueFd(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!a.dirFd) throw lastError("cannot open runtime directory " + dir);
+    if (!a.dirFd) throw lastError("cannot open the socket's directory " + dir);
     if (!fill(a, "/proc/self/fd/" + std::to_string(a.dirFd.get()) + "/" + fileName))
         throw std::system_error(ENAMETOOLONG, std::generic_category(), "socket name too long: " + fileName);
     return a;
+}
+
+UnixAddress unixAddress(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return unixAddress(".", path);
+    return unixAddress(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1));
+}
+
+UniqueFd connectPath(const std::string& path) {
+    UnixAddress address;
+    try {
+        address = unixAddress(path);
+    } catch (const std::system_error& e) {
+        errno = e.code().value();
+        return {};
+    }
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd || ::connect(fd.get(), raw(address), address.length) != 0) return {};
+    return fd;
+}
+
+UniqueFd listenPath(const std::string& path, int backlog) {
+    const UnixAddress address = unixAddress(path);
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd) throw lastError("cannot create a socket for " + path);
+    ::unlink(path.c_str());
+    if (::bind(fd.get(), raw(address), address.length) != 0 || ::listen(fd.get(), backlog) != 0)
+        throw lastError("cannot listen on " + path);
+    return fd;
 }
 
 bool peerIsSameUser(int fd) {
@@ -46,8 +72,7 @@ int probeListener(const UnixAddress& address) {
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!fd) return errno;
     for (;;) {
-        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address.addr), address.length) == 0 ||
-            errno == EISCONN)
+        if (::connect(fd.get(), raw(address), address.length) == 0 || errno == EISCONN)
             return peerIsSameUser(fd.get()) ? 0 : EPERM;
         if (errno == EINTR) continue;
         return errno == EAGAIN ? 0 : errno;
