@@ -198,7 +198,10 @@ void Engine::buildSteps() {
 void Engine::buildNativeRuns() {
     std::vector<uint8_t> hasCode(steps_.size(), 0);
     for (size_t i = 0; i < steps_.size(); ++i)
-        if (steps_[i].fast) hasCode[i] = nativeArena_.add(fastCodes_[size_t(steps_[i].formula)]);
+        if (steps_[i].fast) {
+            const auto f = size_t(steps_[i].formula);
+            hasCode[i] = nativeArena_.add(fastCodes_[f], codes_[f], wb_);
+        }
     std::vector<native::RunStep> run;
     auto close = [&](size_t end) {
         if (nativeArena_.addRun(run))

@@ -148,6 +148,7 @@ public:
                 f.a = i.a;
                 f.argc = i.argc;
                 if (op == FOp::Call && pc + 1 < n && takesValues(in[size_t(pc) + 1].op)) f.b = 1;
+                if (op == FOp::SumProduct) f.num = sumProductCells(i.argc);
                 emit(f);
                 kinds_.resize(kinds_.size() - i.argc);
                 kinds_.push_back(op == FOp::And || op == FOp::Or ? SlotKind::Bool : SlotKind::Num);
@@ -291,6 +292,22 @@ private:
         fc_.maxStack = std::max(fc_.maxStack, int32_t(kinds_.size()) + 1);
         fc_.instrs.push_back(f);
     }
+    // The cells of each of SUMPRODUCT's references, pushed by the argc
+    // instructions just before it, when they have one shape and are few.
+    double sumProductCells(int argc) const {
+        const auto& out = fc_.instrs;
+        if (out.size() < size_t(argc)) return 0;
+        const RangeRef* first = nullptr;
+        for (size_t k = out.size() - size_t(argc); k < out.size(); ++k) {
+            if (out[k].op != FOp::PushRef) return 0;
+            const RangeRef& r = code_.refs[size_t(out[k].a)];
+            if (first && (r.rows() != first->rows() || r.cols() != first->cols())) return 0;
+            first = &r;
+        }
+        const int64_t cells = int64_t(first->rows()) * first->cols();
+        return cells <= kMostSumProductCells ? double(cells) : 0;
+    }
+
     bool onlyReferencesUntilModeEnds(int32_t pc, const std::vector<uint8_t>& isTarget) const {
         const auto& in = code_.instrs;
         for (size_t k = size_t(pc) + 1; k < in.size(); ++k) {

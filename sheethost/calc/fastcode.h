@@ -42,7 +42,8 @@ enum class FOp : uint8_t {
     And, Or,        // builtin a over argc Num or Bool slots -> Bool
     Numeric,     // builtin a's numeric kernel over its argc Num slots; NaN: the general call
     Ifs,         // IFS over argc slots: (Num or Bool condition, Num value) pairs; none true: the general call
-    SumProduct,  // SUMPRODUCT of argc Ref slots holding numbers only; anything else: the general call
+    SumProduct,  // SUMPRODUCT of argc Ref slots holding numbers only; anything else: the general call.
+                 // num: the cells of each reference when they are of one shape and few, else 0
     Call,        // builtin a of argc slots; a result that is no number is handed over, except that
                  // with b = 1 (the next operation takes the result as a value, as INDEX's often is) a
                  // reference to one cell holding a number stands for that number
@@ -87,13 +88,20 @@ struct FastCode {
     }
 };
 
-// How many cells an instruction reads: the cell a (and b for the CC forms).
-constexpr int cellOperandCount(FOp op) {
+// How many cells an instruction reads: the cell a (and b for the CC forms),
+// or for SUMPRODUCT every cell of its references, position by position.
+constexpr int cellOperandCount(const FastInstr& p) {
+    const FOp op = p.op;
     if (op == FOp::Load || (op >= FOp::AddCell && op <= FOp::PowCell) || (op >= FOp::AddCN && op <= FOp::DivNC) ||
         (op >= FOp::EqCell && op <= FOp::GeCell))
         return 1;
+    if (op == FOp::SumProduct) return p.argc * int(p.num);
     return op >= FOp::AddCC && op <= FOp::DivCC ? 2 : 0;
 }
+
+// SUMPRODUCT's references at most this many cells each run as machine code
+// with every cell an operand.
+constexpr int kMostSumProductCells = 64;
 
 // x^y as the numeric form takes it, through the instruction's memo; NaN
 // when the general rules give something else than a number.

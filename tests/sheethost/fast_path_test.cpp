@@ -345,6 +345,40 @@ TEST(FastPath, FormulasFilledDownKeepTheirOwnCells) {
         }
 }
 
+// SUMPRODUCT filled down reads each row's own cells in machine code, with
+// the weights' row shared; a row whose cells stop being numbers goes to the
+// interpreter alone.
+TEST(FastPath, SumProductFilledDownReadsItsOwnRow) {
+    auto run = [](Path path, std::vector<Value>& values) {
+        Workbook wb;
+        wb.addSheet("S");
+        for (int32_t c = 0; c < 4; ++c) wb.setValue({0, 0, c}, Value::number(0.25 * (c + 1)));
+        for (int32_t r = 1; r < 30; ++r) {
+            for (int32_t c = 0; c < 4; ++c) wb.setValue({0, r, c}, Value::number(r * 1.5 - c * 0.7));
+            const std::string row = std::to_string(r + 1);
+            wb.setFormula({0, r, 4}, "SUMPRODUCT(A" + row + ":D" + row + ",$A$1:$D$1)*2-A" + row);
+        }
+        Engine engine(wb);
+        use(engine, path);
+        for (int round = 0; round < 3; ++round) {
+            if (round == 1) wb.setValue({0, 7, 2}, Value::text("x"));
+            if (round == 2) wb.setValue({0, 7, 2}, Value::number(-0.0));
+            engine.calculateFull();
+            for (int32_t r = 1; r < 30; ++r) values.push_back(wb.value({0, r, 4}));
+        }
+        return engine.nativeFormulas();
+    };
+    std::vector<Value> general, interpreted, native;
+    run(Path::General, general);
+    run(Path::Interpreted, interpreted);
+    EXPECT_EQ(run(Path::Native, native), native::available() ? 29u : 0u);
+    for (size_t k = 0; k < general.size(); ++k) {
+        EXPECT_TRUE(sameBits(general[k], interpreted[k])) << "value " << k;
+        EXPECT_TRUE(sameBits(general[k], native[k]))
+            << "value " << k << ": general " << describe(general[k]) << ", native " << describe(native[k]);
+    }
+}
+
 // One formula over inputs that change between recalculations: the expected
 // value after each round, on both paths.
 struct RoundsCase {

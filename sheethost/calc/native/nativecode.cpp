@@ -94,7 +94,7 @@ public:
         for (size_t i = 0; i < n; ++i) {
             em_.place(labels_[i]);
             if (!instruction(int32_t(i), operand)) return false;
-            operand += cellOperandCount(fast_.instrs[i].op);
+            operand += cellOperandCount(fast_.instrs[i]);
         }
         for (auto& emitOutOfLine : outOfLine_) emitOutOfLine();
         for (const auto& [i, label] : spillExits_) {
@@ -465,7 +465,29 @@ private:
             em_.jump(exitAt(i));
             return true;
         }
-        case FOp::SumProduct:  // the interpreter walks references
+        case FOp::SumProduct: {
+            if (p.num == 0) {  // references of several shapes or many cells: the interpreter walks them
+                em_.jump(exitAt(i));
+                return true;
+            }
+            // As the builtin: total := 0, then for each position the product
+            // of the cells in argument order added; any cell not a number,
+            // or a total not finite, and the interpreter decides.
+            em_.pd(PdOp::xorpd, kB, kB);
+            for (int pos = 0; pos < int(p.num); ++pos) {
+                const int first = operand + pos * p.argc;
+                loadCell(i, first, kA);
+                for (int k = 1; k < p.argc; ++k) {
+                    loadCell(i, first + k, kC);
+                    em_.sse(SseOp::mul, kA, kC);
+                }
+                em_.sse(SseOp::add, kB, kA);
+            }
+            requireFinite(i, kB, kD);
+            em_.sse(SseOp::add, kB, kZero);  // -0 becomes 0
+            em_.pd(PdOp::movapd, slot(d - p.argc), kB);
+            return true;
+        }
         case FOp::Call:
         case FOp::CallExt:
         case FOp::HandOver:
@@ -490,7 +512,7 @@ std::string shapeKey(const FastCode& fast) {
     auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
     put(fast.maxStack);
     for (const FastInstr& p : fast.instrs) {
-        const int cells = cellOperandCount(p.op);
+        const int cells = p.op == FOp::SumProduct ? 0 : cellOperandCount(p);  // its cells are not in a or b
         put(p.op);
         put(p.argc);
         put(cells >= 1 ? 0 : p.a);
@@ -536,7 +558,7 @@ NativeArena& NativeArena::operator=(NativeArena&& other) noexcept {
     return *this;
 }
 
-bool NativeArena::add(FastCode& fast) {
+bool NativeArena::add(FastCode& fast, const Code& code, const Workbook& wb) {
     if (!available() || !fast.usable || emitter_.size() > kMaxShapeBytes) return false;
     const Value::Layout& layout = valueLayout();
     auto [shape, fresh] = shapes_.try_emplace(shapeKey(fast), kNoFunction);
@@ -547,9 +569,25 @@ bool NativeArena::add(FastCode& fast) {
         else emitter_.truncate(start);
     }
     if (shape->second == kNoFunction) return false;
+    size_t operands = 0;
+    for (const FastInstr& p : fast.instrs) operands += size_t(cellOperandCount(p));
     fast.cellOffsets.clear();
-    for (const FastInstr& p : fast.instrs) {
-        const int cells = cellOperandCount(p.op);
+    fast.cellOffsets.reserve(operands);
+    for (size_t j = 0; j < fast.instrs.size(); ++j) {
+        const FastInstr& p = fast.instrs[j];
+        const int cells = cellOperandCount(p);
+        if (p.op == FOp::SumProduct) {
+            // Position by position, each reference's cell in argument order;
+            // the references were pushed by the instructions just before.
+            for (int pos = 0; pos < int(p.num); ++pos)
+                for (int k = 0; k < p.argc; ++k) {
+                    const RangeRef& r = code.refs[size_t(fast.instrs[j - size_t(p.argc) + size_t(k)].a)];
+                    const int32_t id = wb.sheet(r.sheet).cellId(r.r1 + pos / r.cols(), r.c1 + pos % r.cols());
+                    if (id < 0) return false;  // an empty cell: the interpreter reads the range
+                    fast.cellOffsets.push_back(int64_t(id) * int64_t(layout.size));
+                }
+            continue;
+        }
         if (cells >= 1) fast.cellOffsets.push_back(int64_t(p.a) * int64_t(layout.size));
         if (cells == 2) fast.cellOffsets.push_back(int64_t(p.b) * int64_t(layout.size));
     }

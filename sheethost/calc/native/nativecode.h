@@ -22,6 +22,8 @@
 
 #include "sheethost/calc/fastcode.h"
 #include "sheethost/calc/native/x64emitter.h"
+#include "sheethost/formula/bytecode.h"
+#include "sheethost/model/workbook.h"
 
 namespace quorix::sheet {
 class Value;
@@ -61,9 +63,9 @@ public:
     NativeArena& operator=(const NativeArena&) = delete;
 
     // Writes fast's shape function, or finds one of the same shape, and
-    // fills fast.cellOffsets; false (fast left to the interpreter) when it
+    // fills fast.cellOffsets (code and wb give the cells of its ranges); false (fast left to the interpreter) when it
     // needs more slots than there are registers.
-    bool add(FastCode& fast);
+    bool add(FastCode& fast, const Code& code, const Workbook& wb);
     // One run over steps whose FastCodes were added; false when a cell lies
     // beyond the reach of a displacement (the steps stay interpreted).
     bool addRun(const std::vector<RunStep>& steps);
