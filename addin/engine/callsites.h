@@ -34,8 +34,12 @@ struct TInputfunc : Tputfunc {
     Trandomfunc* erfunc = nullptr;  // the kind's singleton, not owned
 };
 
-// One output-like call site (outputs and sensitivity inputs).
-struct TOutputfunc : Tputfunc {};
+// One output-like call site (outputs and sensitivity inputs). `funits` is
+// the name as the host passed it when the site was counted: a running call
+// given the same units is this site after one comparison of memory.
+struct TOutputfunc : Tputfunc {
+    std::vector<platform::xl::XCHAR> funits;
+};
 struct TRunOutputfunc : TOutputfunc {};
 using Tfunclist = std::vector<std::unique_ptr<TOutputfunc>>;
 

@@ -45,6 +45,19 @@ bool hosttextequals(const xl::Txloper* value, const std::string& text) {
     return true;
 }
 
+std::vector<xl::XCHAR> hostunits(const xl::Txloper* value) {
+    // A longer text is read no further than hosttext reads it.
+    if (value == nullptr || xl::kindOf(*value) != xl::xltypeStr || value->val.str == nullptr ||
+        value->val.str[0] > kTextMax)
+        return {};
+    return std::vector<xl::XCHAR>(value->val.str, value->val.str + 1 + value->val.str[0]);
+}
+
+bool hostunitsequal(const xl::Txloper* value, const std::vector<xl::XCHAR>& units) {
+    if (units.empty() || value == nullptr || xl::kindOf(*value) != xl::xltypeStr || value->val.str == nullptr) return false;
+    return value->val.str[0] == units[0] && std::memcmp(value->val.str, units.data(), units.size() * sizeof units[0]) == 0;
+}
+
 Tcallercell::Tcallercell() {
     addin::host::Tdualiface* layer = addin::host::dualiface;
     if (layer == nullptr) {

@@ -3,6 +3,7 @@
 // the name argument of an output and the address of the calling cell are
 // compared in place with the texts the counting pass stored.
 #include <string>
+#include <vector>
 
 #include "platform/xlabi.h"
 
@@ -13,6 +14,12 @@ namespace quorix::engine {
 std::string hosttext(const platform::xl::Txloper* value);
 // Does the value read as `text`?
 bool hosttextequals(const platform::xl::Txloper* value, const std::string& text);
+// The units of a text value as given, count first; empty for another kind
+// and for a text of more than 255 units.
+std::vector<platform::xl::XCHAR> hostunits(const platform::xl::Txloper* value);
+// Is the value a text of exactly these units? Units that differ may still
+// read as the same text (hosttextequals): a host may widen bytes otherwise.
+bool hostunitsequal(const platform::xl::Txloper* value, const std::vector<platform::xl::XCHAR>& units);
 
 // The calling cell, asked of the host once; compared with stored addresses
 // as the value layer's GetCellAddress would write them.

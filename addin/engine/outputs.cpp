@@ -70,6 +70,7 @@ double countform(const Tfamily& family, xl::Txloper* name, double value) {
     std::unique_ptr<TOutputfunc> site =
         family.runrecord ? std::make_unique<TRunOutputfunc>() : std::make_unique<TOutputfunc>();
     site->fname = n;
+    site->funits = hostunits(name);
     site->faddress = calleraddress();
     const std::int32_t slots = family.perrun ? controlrec.runcount : controlrec.itcount;
     site->fvalues.assign(static_cast<std::size_t>(slots > 0 ? slots : 0), NaN);
@@ -94,7 +95,10 @@ double countform(const Tfamily& family, xl::Txloper* name, double value) {
 // reports it (status 23 and one text).
 bool findsite(Tdlloutputlist& dl, xl::Txloper* name, Tfunclist& list, std::int32_t& cursor) {
     const auto size = static_cast<std::int32_t>(list.size());
-    if (cursor >= 0 && cursor < size && hosttextequals(name, list[cursor]->fname)) return true;
+    if (cursor >= 0 && cursor < size) {
+        const TOutputfunc& site = *list[cursor];
+        if (hostunitsequal(name, site.funits) || hosttextequals(name, site.fname)) return true;
+    }
     for (std::int32_t j = 0; j < size; ++j) {
         if (hosttextequals(name, list[j]->fname)) {
             cursor = j;

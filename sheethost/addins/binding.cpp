@@ -30,6 +30,10 @@ void FunctionBinding::prepare(Frame& frame, const sheet::ExternalCall& call) {
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const Value& v = i < call.args.size() ? call.args[i] : missing;
         xll::ArgSlot& slot = frame.slots[i];
+        if (v.isNumber() && kinds[i] == ArgKind::Number) {
+            slot.number = v.num();
+            continue;
+        }
         ArgBuffers& buf = frame.args[i];
         // A reference that reaches a scalar parameter (calls by name pass
         // arguments as given) reads its top-left cell.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sheethost/calc/coerce.h"
+#include "sheethost/calc/engine.h"
 #include "sheethost/calc/operators.h"
 #include "sheethost/functions/lambda_helpers.h"
 #include "sheethost/functions/registry.h"
@@ -254,7 +255,10 @@ Value Evaluator::callBuiltin(int32_t id, Value* args, int argc, CallContext& ctx
 }
 
 Value Evaluator::callExternal(const ExternalRegistry::Slot& slot, Value* args, int argc, CallContext& ctx) {
-    std::shared_ptr<const ExternalFunction> fn = slot.fn;  // the hook may unregister its own slot
+    // The hook may unregister its own slot: the registry keeps the function
+    // until the call is over.
+    const ExternalRegistry::CallInProgress inProgress(ctx.engine.externals());
+    const ExternalFunction* fn = slot.fn.get();
     const auto& kinds = fn->argKinds;
     for (int i = 0; i < argc; ++i) {
         if (args[i].isAreas()) args[i] = Value::error(ErrorCode::Value);
@@ -265,9 +269,8 @@ Value Evaluator::callExternal(const ExternalRegistry::Slot& slot, Value* args, i
             if (args[i].isRef()) args[i] = arrayOf(ctx, args[i]);
         }
     }
-    std::optional<CellAddress> caller;
-    if (ctx.hasCaller) caller = ctx.caller;
-    ExternalCall call{ctx.engine, caller, std::span<const Value>(args, size_t(argc))};
+    ExternalCall call{ctx.engine, std::nullopt, std::span<const Value>(args, size_t(argc))};
+    if (ctx.hasCaller) call.caller.emplace(ctx.caller);
     try {
         return fn->hook(call);
     } catch (const std::exception&) {

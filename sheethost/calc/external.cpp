@@ -27,6 +27,7 @@ int32_t ExternalRegistry::bind(ExternalFunction fn) {
     if (fn.name.empty()) throw std::invalid_argument("an external function needs a name");
     if (!fn.hook) throw std::invalid_argument("external function '" + fn.name + "' has no call hook");
     int32_t id = slotFor(fn.name);
+    release(slots_[size_t(id)]);
     slots_[size_t(id)].fn = std::make_shared<const ExternalFunction>(std::move(fn));
     slots_[size_t(id)].bound = true;
     return id;
@@ -36,8 +37,13 @@ bool ExternalRegistry::unbind(std::string_view name) {
     int32_t id = find(name);
     if (id < 0 || !slots_[size_t(id)].bound) return false;
     slots_[size_t(id)].bound = false;
-    slots_[size_t(id)].fn.reset();
+    release(slots_[size_t(id)]);
     return true;
+}
+
+void ExternalRegistry::release(Slot& slot) {
+    if (calls_ > 0 && slot.fn) retired_.push_back(std::move(slot.fn));
+    slot.fn.reset();
 }
 
 }  // namespace quorix::sheet

@@ -68,7 +68,7 @@ public:
     struct Slot {
         std::string name;  // upper case
         bool bound = false;
-        std::shared_ptr<const ExternalFunction> fn;  // shared, so a running hook survives its unregistration
+        std::shared_ptr<const ExternalFunction> fn;
     };
 
     // The slot for a name, created unbound when new.
@@ -79,9 +79,30 @@ public:
     const Slot& slot(int32_t i) const { return slots_[size_t(i)]; }
     int32_t size() const { return int32_t(slots_.size()); }
 
+    // Marks a call in progress for its lifetime. Meanwhile a function that
+    // is unbound or replaced (a hook may do so to its own slot) is kept, and
+    // released when no call is in progress any more; so a call need not hold
+    // its function itself.
+    class CallInProgress {
+    public:
+        explicit CallInProgress(const ExternalRegistry& registry) : registry_(registry) { ++registry_.calls_; }
+        ~CallInProgress() {
+            if (--registry_.calls_ == 0 && !registry_.retired_.empty()) registry_.retired_.clear();
+        }
+        CallInProgress(const CallInProgress&) = delete;
+        CallInProgress& operator=(const CallInProgress&) = delete;
+
+    private:
+        const ExternalRegistry& registry_;
+    };
+
 private:
+    void release(Slot& slot);
+
     std::vector<Slot> slots_;
     std::unordered_map<std::string, int32_t> byName_;
+    mutable int32_t calls_ = 0;
+    mutable std::vector<std::shared_ptr<const ExternalFunction>> retired_;
 };
 
 }  // namespace quorix::sheet

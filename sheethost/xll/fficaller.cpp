@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "sheethost/xll/directcall.h"
+
 namespace quorix::sheethost::xll {
 
 namespace {
@@ -52,11 +54,13 @@ FfiCaller::FfiCaller(const TypeText& type, void* function)
     if (status != FFI_OK) {
         throw std::runtime_error("libffi cannot prepare a call of type " + std::to_string(static_cast<int>(status)));
     }
+    direct_ = directCallFor(type_);
 }
 
 FfiCaller::~FfiCaller() = default;
 
 CallResult FfiCaller::call(ArgSlot* slots) const {
+    if (direct_) return direct_(function_, slots);
     void* values[maxFfiArguments];
     std::size_t n = 0;
     for (std::size_t i = 0; i < type_.args.size(); ++i) {

@@ -1,7 +1,8 @@
 #pragma once
-// Calls an add-in function through libffi from its type text. The call
-// interface is prepared once, when the function is registered; a call then
-// allocates nothing.
+// Calls an add-in function from its type text: the commonest shapes
+// directly (directcall.h), the others through libffi. Either way the call is
+// prepared once, when the function is registered; a call then allocates
+// nothing.
 #include <cstdint>
 #include <memory>
 
@@ -62,6 +63,7 @@ private:
     TypeText type_;
     void* function_;
     std::unique_ptr<Cif> cif_;
+    CallResult (*direct_)(void*, ArgSlot*) = nullptr;
 };
 
 }  // namespace quorix::sheethost::xll

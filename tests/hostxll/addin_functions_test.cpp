@@ -70,6 +70,7 @@ TEST_F(AddinFunctions, EveryArgumentAndResultKindFromCells) {
         {"TaAdd(A7,A1)", Value::number(4)},
         {"TaAdd(A8,A1)", Value::number(2)},
         {"TaAdd(5)", Value::number(5)},
+        {"TaAdd(\"2.5\",A1)", Value::number(3.5)},
         // J: truncated; errors and texts arrive as 0.
         {"TaIdentity(7.9)", Value::number(7)},
         {"TaIdentity(-7.9)", Value::number(-7)},
@@ -80,6 +81,8 @@ TEST_F(AddinFunctions, EveryArgumentAndResultKindFromCells) {
         {"TaNot(A4)", Value::boolean(true)},
         {"TaNot(A5)", Value::boolean(true)},
         {"TaNot(2)", Value::boolean(false)},
+        {"TaNot(\"TRUE\")", Value::boolean(false)},
+        {"TaIdentity(\"-7.9\")", Value::number(-7)},
         // D: counted byte text.
         {"TaLength(\"hello\")", Value::number(5)},
         {"TaLength(12.5)", Value::number(4)},
@@ -92,6 +95,9 @@ TEST_F(AddinFunctions, EveryArgumentAndResultKindFromCells) {
         {"TaEcho(A6)", Value::number(0)},
         {"TaSumQ(A1:A5)", Value::number(6)},
         {"TaSumQ(A2)", Value::number(2)},
+        {"TaNamed(\"Total cost\",A2)", Value::number(2)},
+        {"TaWeigh(A3,2.5,A1,A2)", Value::number(3000 + 250 + 10 + 2)},
+        {"TaWeigh(-1.5,A2,\"x\",4)", Value::number(-1000 + 200 - 10 + 4)},
         // K% and O: counted doubles, row by row.
         {"TaKSum(A1:A3)", Value::number(6)},
         {"TaKSum({1,2;3,4})", Value::number(10)},
@@ -118,6 +124,30 @@ TEST_F(AddinFunctions, EveryArgumentAndResultKindFromCells) {
     ASSERT_NE(freeCount, nullptr);
     EXPECT_GE(freeCount(), 1);
     dlclose(handle);
+}
+
+// TaScribble overwrites the value and the text it is given, as an add-in may:
+// every call is given its arguments afresh, constants of the formula and
+// cell values alike.
+TEST_F(AddinFunctions, EveryCallIsGivenItsArgumentsAfresh) {
+    formula("B1", "TaScribble(\"abcd\",\"xy\")");
+    formula("B2", "TaScribble(\"abcd\",\"xy\")+TaScribble(\"abcd\",\"xy\")");
+    formula("B3", "TaScribble(A4,A4)");
+    for (int pass = 0; pass < 3; ++pass) {
+        engine->calculateFull();
+        EXPECT_EQ(value("B1").num(), 2004) << "pass " << pass;
+        EXPECT_EQ(value("B2").num(), 2 * 2004) << "pass " << pass;
+        EXPECT_EQ(value("B3").num(), 1001) << "pass " << pass;
+    }
+    // A cell's new text reaches the next call, also when its length is the same.
+    formula("B4", "TaEcho(A4)");
+    set("A4", Value::text("wxyz"));
+    engine->calculateFull();
+    EXPECT_EQ(value("B3").num(), 4004);
+    EXPECT_TRUE(value("B4") == Value::text("wxyz"));
+    set("A4", Value::text("abcd"));
+    engine->calculateFull();
+    EXPECT_TRUE(value("B4") == Value::text("abcd"));
 }
 
 TEST_F(AddinFunctions, ArrayResultsFillTheArrayFormulasRange) {

@@ -3,6 +3,10 @@
 // external-function registry.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
+
 #include "sheethost/calc/engine.h"
 
 namespace quorix::sheet {
@@ -189,6 +193,48 @@ TEST(ExternalFunctions, UnknownUntilRegisteredThenResolvedWithoutRecompiling) {
     EXPECT_TRUE(engine.unregisterFunction("MYFN"));
     engine.calculateFull();
     EXPECT_EQ(wb.value(at(0, "B2")).err(), ErrorCode::Name);
+}
+
+// A hook reads what it captured after it has unregistered or replaced its
+// own function: the function lives until its call is over.
+TEST(ExternalFunctions, AFunctionMayUnregisterOrReplaceItselfWhileItRuns) {
+    struct Case {
+        const char* what;
+        bool replace;
+        Value afterwards;
+    };
+    const Case cases[] = {
+        {"unregistered", false, Value::error(ErrorCode::Name)},
+        {"replaced", true, Value::number(2)},
+    };
+    for (const Case& c : cases) {
+        Workbook wb;
+        wb.addSheet("S");
+        wb.setFormula(at(0, "A1"), "SELF()");
+        Engine engine(wb);
+        auto kept = std::make_shared<std::string>("still here");
+        ExternalFunction f;
+        f.name = "SELF";
+        f.isVolatile = true;
+        f.hook = [&engine, replace = c.replace, kept](ExternalCall&) {
+            if (replace) {
+                ExternalFunction next;
+                next.name = "SELF";
+                next.isVolatile = true;
+                next.hook = [](ExternalCall&) { return Value::number(2); };
+                engine.registerFunction(std::move(next));
+            } else {
+                engine.unregisterFunction("SELF");
+            }
+            return Value::text(*kept);
+        };
+        engine.registerFunction(std::move(f));
+        kept.reset();
+        engine.calculateFull();
+        EXPECT_TRUE(wb.value(at(0, "A1")) == Value::text("still here")) << c.what;
+        engine.calculateFull();
+        EXPECT_TRUE(wb.value(at(0, "A1")) == c.afterwards) << c.what;
+    }
 }
 
 TEST(ExternalFunctions, RecalculationFromAFunctionRunByNameButNotFromACell) {

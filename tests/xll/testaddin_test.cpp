@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(AddinTest, RegistersItsFunctionsThroughTheCallback) {
-    EXPECT_EQ(host.functions.all().size(), 15u);
+    EXPECT_EQ(host.functions.all().size(), 18u);
     EXPECT_TRUE(host.logLines.empty()) << host.logLines.front();
     auto add = fn("taadd");  // names compare without case
     ASSERT_TRUE(add);
@@ -75,6 +75,17 @@ TEST_F(AddinTest, ScalarArgumentsAndResults) {
     two[0].number = 1.5;
     two[1].number = 2.25;
     EXPECT_EQ(fn("TaAdd")->call(two).number, 3.75);
+
+    // An integer, numbers and a value in one call, each read from its place.
+    xl::Txloper seven {};
+    seven.xltype = xl::xltypeNum;
+    seven.val.num = 7;
+    ArgSlot four[4];
+    four[0].integer = -2;
+    four[1].number = 0.5;
+    four[2].value = &seven;
+    four[3].number = 0.25;
+    EXPECT_EQ(fn("TaWeigh")->call(four).number, -2000 + 50 + 70 + 0.25);
 
     for (std::int32_t n : {0, -7, INT_MIN, INT_MAX}) {
         ArgSlot one[1];
@@ -221,7 +232,7 @@ TEST_F(AddinTest, RegisteringANameAgainReplacesIt) {
     auto replaced = host.functions.add(again, *addin);
     EXPECT_EQ(host.functions.find("TaAdd"), replaced);
     EXPECT_FALSE(host.functions.byId(oldId));
-    EXPECT_EQ(host.functions.all().size(), 15u);
+    EXPECT_EQ(host.functions.all().size(), 18u);
 }
 
 TEST_F(AddinTest, CloseUnregistersEverything) {

@@ -43,6 +43,9 @@ const Row rows[] = {
     {"TaAddress", "Q", "", 1, {}},
     {"TaShowAddress", "Q", "", 1, {}},
     {"TaHostVersion", "B", "", 1, {}},
+    {"TaNamed", "BQB", "name,value", 1, {"a name", "a value"}},
+    {"TaScribble", "BQD", "value,text", 1, {"a text", "a text"}},
+    {"TaWeigh", "BJBQB", "a,b,c,d", 1, {"an integer", "a number", "a value", "a number"}},
 };
 
 int registerrow(const Row& row) {
@@ -194,5 +197,25 @@ Txloper* TaShowAddress() {
 }
 
 double TaHostVersion() { return xlversion; }
+
+// The shape of an output function: a name and the value it passes through.
+double TaNamed(Txloper*, double value) { return value; }
+
+// Every argument weighed by its position, so that one taken from the wrong
+// register shows.
+double TaWeigh(std::int32_t a, double b, Txloper* c, double d) {
+    return 1000.0 * a + 100 * b + 10 * (xl::kindOf(*c) == xltypeNum ? c->val.num : -1) + d;
+}
+
+// Reads the lengths of both texts, then overwrites everything it was given,
+// as an add-in may: a later call must be given its arguments afresh.
+double TaScribble(Txloper* value, unsigned char* text) {
+    const double lengths = (xl::kindOf(*value) == xltypeStr ? value->val.str[0] : -1) + 1000.0 * text[0];
+    if (xl::kindOf(*value) == xltypeStr) value->val.str[0] = 0;
+    value->xltype = xltypeNum;
+    value->val.num = -1;
+    text[0] = 0;
+    return lengths;
+}
 
 }  // extern "C"
