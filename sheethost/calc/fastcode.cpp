@@ -192,10 +192,11 @@ public:
                 break;
             }
             case Op::ArrayMode:
-                // Plain references are the same in array mode: the arguments
-                // of SUMPRODUCT(A1:A4,B1:B4) need no array evaluation. (The
+                // References, cells and constants push the same in array
+                // mode: the arguments of SUMPRODUCT(A1:A4,B1:B4) or
+                // VLOOKUP(B8,T,2,TRUE) need no array evaluation. (The
                 // formula's own mode is off: array formulas are not compiled.)
-                if (i.a != 0 && !onlyReferencesUntilModeEnds(pc, isTarget)) handOver(pc);
+                if (i.a != 0 && !onlyPushesUntilModeEnds(pc, isTarget)) handOver(pc);
                 break;
             default:  // references built by operators, LET, lambdas, array mode, &
                 handOver(pc);
@@ -308,12 +309,12 @@ private:
         return cells <= kMostSumProductCells ? double(cells) : 0;
     }
 
-    bool onlyReferencesUntilModeEnds(int32_t pc, const std::vector<uint8_t>& isTarget) const {
+    bool onlyPushesUntilModeEnds(int32_t pc, const std::vector<uint8_t>& isTarget) const {
         const auto& in = code_.instrs;
         for (size_t k = size_t(pc) + 1; k < in.size(); ++k) {
             if (isTarget[k]) return false;
             if (in[k].op == Op::ArrayMode) return in[k].a == 0;
-            if (in[k].op != Op::Ref) return false;
+            if (in[k].op != Op::Ref && in[k].op != Op::Load && in[k].op != Op::Num && in[k].op != Op::Const) return false;
         }
         return false;
     }
