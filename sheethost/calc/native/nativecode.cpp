@@ -263,20 +263,28 @@ private:
             em_.pd(PdOp::movapd, kB, y);
             em_.pd(PdOp::movapd, 0, kA);
             em_.pd(PdOp::movapd, 1, kB);
-            // Four pushes keep the call 16-byte aligned: the run's call put
-            // the stack at a multiple of 16.
-            for (Gpr r : {kStack, kCells, kMemos, kOperands}) em_.push(r);
-            em_.leaGpr(Gpr::rdi, at(kMemos, memo));
-            em_.movImm64(Gpr::rax, reinterpret_cast<uint64_t>(&nativePow));
-            em_.callGpr(Gpr::rax);
-            for (Gpr r : {kOperands, kMemos, kCells, kStack}) em_.pop(r);
-            em_.pd(PdOp::ucomisd, 0, 0);
-            em_.jumpIf(Cond::p, plainExitAt(i));
-            em_.pd(PdOp::movapd, kA, 0);
+            callReturningNumber(i, reinterpret_cast<uint64_t>(&nativePow), memo);
             for (int k = 0; k < depth; ++k) em_.sse(SseOp::movsdLoad, slot(k), at(kStack, 8 * k));
             loadConstantRegisters(em_);
             em_.jump(done);
         });
+    }
+
+    // Calls the C function at `function` with its doubles in xmm0 and xmm1
+    // (and, given a memo's offset, the memo's address as its first pointer);
+    // its result goes to kA, and a NaN leaves at i with the slots already in
+    // memory. The registers the machine code keeps are saved around it.
+    void callReturningNumber(int32_t i, uint64_t function, int32_t memo = -1) {
+        // Four pushes keep the call 16-byte aligned: the run's call put
+        // the stack at a multiple of 16.
+        for (Gpr r : {kStack, kCells, kMemos, kOperands}) em_.push(r);
+        if (memo >= 0) em_.leaGpr(Gpr::rdi, at(kMemos, memo));
+        em_.movImm64(Gpr::rax, function);
+        em_.callGpr(Gpr::rax);
+        for (Gpr r : {kOperands, kMemos, kCells, kStack}) em_.pop(r);
+        em_.pd(PdOp::ucomisd, 0, 0);
+        em_.jumpIf(Cond::p, plainExitAt(i));
+        em_.pd(PdOp::movapd, kA, 0);
     }
 
     // A builtin's numeric kernel, called as a C function: every slot goes to
@@ -287,14 +295,7 @@ private:
         for (int k = 0; k < depth; ++k) em_.storeSd(at(kStack, 8 * k), slot(k));
         em_.sse(SseOp::movsdLoad, 0, at(kStack, 8 * from));
         em_.sse(SseOp::movsdLoad, 1, at(kStack, 8 * (depth - 1)));
-        // Four pushes keep the call 16-byte aligned, as in power().
-        for (Gpr r : {kStack, kCells, kMemos, kOperands}) em_.push(r);
-        em_.movImm64(Gpr::rax, reinterpret_cast<uint64_t>(builtin(p.a).numeric));
-        em_.callGpr(Gpr::rax);
-        for (Gpr r : {kOperands, kMemos, kCells, kStack}) em_.pop(r);
-        em_.pd(PdOp::ucomisd, 0, 0);
-        em_.jumpIf(Cond::p, plainExitAt(i));
-        em_.pd(PdOp::movapd, kA, 0);
+        callReturningNumber(i, reinterpret_cast<uint64_t>(builtin(p.a).numeric));
         for (int k = 0; k < from; ++k) em_.sse(SseOp::movsdLoad, slot(k), at(kStack, 8 * k));
         em_.pd(PdOp::movapd, slot(from), kA);
         loadConstantRegisters(em_);
