@@ -27,12 +27,13 @@ Value lift2(CallContext& ctx, std::span<Value> a) {
     return F(x, y);
 }
 
-// The second argument may be left out and then is `Default`.
-template <Value (*F)(double, double), double Default>
+// The second argument may be left out and then is `Default` (a whole
+// number: floating template arguments are not portable yet).
+template <Value (*F)(double, double), int Default>
 Value lift2Optional(CallContext& ctx, std::span<Value> a) {
     double x, y;
     Value e;
-    if (!numberArg(ctx, a[0], x, e) || !optNumberArg(ctx, a, 1, Default, y, e)) return e;
+    if (!numberArg(ctx, a[0], x, e) || !optNumberArg(ctx, a, 1, double(Default), y, e)) return e;
     return F(x, y);
 }
 
@@ -58,7 +59,7 @@ constexpr FunctionInfo binaryFunction(std::string_view name, FunctionCategory ca
     return {name, lift2<F>, 2, 2, kLifted, category, numeric2<F>};
 }
 
-template <Value (*F)(double, double), double Default>
+template <Value (*F)(double, double), int Default>
 constexpr FunctionInfo binaryFunctionOptional(std::string_view name,
                                               FunctionCategory category = FunctionCategory::FromFamily) {
     return {name, lift2Optional<F, Default>, 1, 2, kLifted, category, numeric2<F>};

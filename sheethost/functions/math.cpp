@@ -193,7 +193,7 @@ const FunctionInfo kMath[] = {
     {"FLOOR", floorF, 1, 2, kLifted, FunctionCategory::Compatibility},
     unaryFunction<fInt>("INT"),
     unaryFunction<fLn>("LN"),
-    binaryFunctionOptional<fLog, 10.0>("LOG"),
+    binaryFunctionOptional<fLog, 10>("LOG"),
     unaryFunction<fLog10>("LOG10"),
     binaryFunction<fMod>("MOD"),
     {"MROUND", mround, 2, 2, kLifted},
@@ -205,9 +205,9 @@ const FunctionInfo kMath[] = {
     unaryFunction<fRadians>("RADIANS"),
     {"RAND", rand, 0, 0, kVolatile},
     {"RANDBETWEEN", randBetween, 2, 2, kLifted | kVolatile},
-    binaryFunctionOptional<fRound<RoundMode::HalfAway>, 0.0>("ROUND"),
-    binaryFunctionOptional<fRound<RoundMode::Down>, 0.0>("ROUNDDOWN"),
-    binaryFunctionOptional<fRound<RoundMode::Up>, 0.0>("ROUNDUP"),
+    binaryFunctionOptional<fRound<RoundMode::HalfAway>, 0>("ROUND"),
+    binaryFunctionOptional<fRound<RoundMode::Down>, 0>("ROUNDDOWN"),
+    binaryFunctionOptional<fRound<RoundMode::Up>, 0>("ROUNDUP"),
     unaryFunction<fSign>("SIGN"),
     unaryFunction<fSin>("SIN"),
     unaryFunction<fSinh>("SINH"),
@@ -217,7 +217,7 @@ const FunctionInfo kMath[] = {
     {"SUMSQ", sumsq, 1, kManyArgs, 0},
     unaryFunction<fTan>("TAN"),
     unaryFunction<fTanh>("TANH"),
-    binaryFunctionOptional<fRound<RoundMode::Down>, 0.0>("TRUNC"),
+    binaryFunctionOptional<fRound<RoundMode::Down>, 0>("TRUNC"),
 };
 
 }  // namespace
