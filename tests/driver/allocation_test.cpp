@@ -3,27 +3,14 @@
 // operator new of the process.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
 #include <memory>
-#include <new>
 
 #include "addin/distributions/qxfunctions.h"
 #include "addin/engine/outputs.h"
 #include "tests/driver/drivesession.h"
+#include "tests/support/allocation_count.h"
 #include "tests/support/child_process.h"
-
-namespace {
-long allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -58,9 +45,9 @@ long allocationsOfRun(int iterations, bool controllerElsewhere) {
     s.messages.reserve(static_cast<std::size_t>(iterations));
     s.tags.reserve(static_cast<std::size_t>(iterations));
     s.sizes.reserve(static_cast<std::size_t>(iterations));
-    const long before = allocations;
+    const long before = quorix::testing::allocationCount();
     const auto rec = s.simulate();
-    const long made = allocations - before;
+    const long made = quorix::testing::allocationCount() - before;
     EXPECT_EQ(rec.status, -1);
     EXPECT_EQ(rec.itcount, iterations);
     return made;

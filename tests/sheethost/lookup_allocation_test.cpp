@@ -4,23 +4,10 @@
 // counts every operator new of the process.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "sheethost/calc/engine.h"
-
-namespace {
-long allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_count.h"
 
 namespace quorix::sheet {
 namespace {
@@ -58,10 +45,10 @@ TEST(LookupAllocation, RecalculationsAfterTheFirstAllocateNothing) {
     for (size_t i = 0; i < std::size(formulas); ++i) wb.setFormula({0, int32_t(i) + 1, 5}, formulas[i]);
     Engine engine(wb);
     engine.calculateFull();
-    const long before = allocations;
+    const long before = quorix::testing::allocationCount();
     for (int i = 0; i < 200; ++i) engine.calculateFull();
     // The band's text is built anew each time: one allocation per recalculation at most.
-    EXPECT_LE(allocations - before, 200);
+    EXPECT_LE(quorix::testing::allocationCount() - before, 200);
 }
 
 }  // namespace
