@@ -139,11 +139,6 @@ public:
             case Op::CallNoAreas:
             case Op::CallExt: {
                 FOp op = i.op == Op::CallExt ? FOp::CallExt : builtinOp(i);
-                if (op == FOp::EqNum) {  // NOT(x) of a number or boolean is x = 0
-                    emit(make(FOp::EqNum, pc, pc + 1));
-                    kinds_.back() = SlotKind::Bool;
-                    break;
-                }
                 FastInstr f = make(op, pc, pc + 1);
                 f.a = i.a;
                 f.argc = i.argc;
@@ -151,7 +146,7 @@ public:
                 if (op == FOp::SumProduct) f.num = sumProductCells(i.argc);
                 emit(f);
                 kinds_.resize(kinds_.size() - i.argc);
-                kinds_.push_back(op == FOp::And || op == FOp::Or ? SlotKind::Bool : SlotKind::Num);
+                kinds_.push_back(op == FOp::And || op == FOp::Or || op == FOp::EqNum ? SlotKind::Bool : SlotKind::Num);
                 break;
             }
             case Op::Jump:
@@ -231,7 +226,7 @@ private:
         if (numbers && i.a == builtins_.max) return FOp::Max;
         if (truths && i.a == builtins_.andId) return FOp::And;
         if (truths && i.a == builtins_.orId) return FOp::Or;
-        if (truths && i.a == builtins_.notId) return FOp::EqNum;
+        if (truths && i.a == builtins_.notId) return FOp::EqNum;  // NOT(x) is x = 0 (num stays 0)
         if (i.a == builtins_.sumProduct) {
             bool refs = true;
             for (size_t k = kinds_.size() - i.argc; refs && k < kinds_.size(); ++k) refs = kinds_[k] == SlotKind::Ref;
